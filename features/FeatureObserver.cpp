@@ -1,0 +1,3 @@
+#include "features/FeatureObserver.h"
+
+FeatureObserver::~FeatureObserver() = default;
