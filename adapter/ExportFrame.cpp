@@ -1,0 +1,66 @@
+#include "adapter/ExportFrame.h"
+
+#include <cstring>
+
+#include "adapter/ChannelRegistry.h"
+#include "adapter/LogWrap.h"
+#include "logging/LogRecord.h"
+
+namespace {
+constexpr std::uint32_t kTrace = 1;
+constexpr std::uint32_t kError = 5;
+constexpr std::uint32_t kResultPending = 4096;
+constexpr std::uint32_t kResultFailed = 8192;
+constexpr std::size_t kMaxHostText = 255;
+constexpr const char* kSourceFile = "VaxoOrvexAdapter";
+
+// The interface logger, or null while no LogWrap exists (then nothing is traced).
+vaxo::tools::logging::Logger* interfaceLogger() {
+    LogWrap* wrap = LogWrap::current();
+    return wrap != nullptr ? wrap->logger() : nullptr;
+}
+}  // namespace
+
+ExportFrame::ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult)
+    : exportName_(exportName), errstr_(errstr), acqResult_(acqResult) {}
+
+void ExportFrame::require(const void* pointer, const char* text) {
+    if (pointer == nullptr) throw AIKException(text);
+}
+
+std::shared_ptr<VideoChannel> ExportFrame::channel(std::uint64_t handle) {
+    return ChannelRegistry::lookupOpen(handle);
+}
+
+void ExportFrame::copyText(char* destination, const char* text) {
+    const std::size_t length = std::min(std::strlen(text), kMaxHostText);
+    std::memcpy(destination, text, length);
+    destination[length] = '\0';
+}
+
+void ExportFrame::traceEntry() {
+    if (auto* logger = interfaceLogger()) {
+        VAXO_LOG(logger, kTrace, kSourceFile, "Enter " << exportName_);
+    }
+}
+
+void ExportFrame::traceExit(std::int32_t status) {
+    if (auto* logger = interfaceLogger()) {
+        VAXO_LOG(logger, kTrace, kSourceFile, "Leave " << exportName_ << ": " << status);
+    }
+}
+
+void ExportFrame::onPending(const Pending& pending) {
+    if (acqResult_ != nullptr) *acqResult_ = kResultPending;
+    if (auto* logger = interfaceLogger()) {
+        VAXO_LOG_SHORT(logger, kError, exportName_ << " panding: " << pending.what());
+    }
+}
+
+void ExportFrame::onFailure(const std::exception& failure) {
+    if (acqResult_ != nullptr) *acqResult_ = kResultFailed;
+    if (errstr_ != nullptr) copyText(errstr_, failure.what());
+    if (auto* logger = interfaceLogger()) {
+        VAXO_LOG_SHORT(logger, kError, exportName_ << " exception: " << failure.what());
+    }
+}

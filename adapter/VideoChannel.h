@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class DmaPort;
+class AppletProcess;
+class BoardWrapper;
+class AcquisitionEngine;
+class FeatureContainer;
+
+// What the host opens and drives: one DMA port of one applet process on one board. Every
+// reference is handed out weakly; callers lock it for the duration of their use.
+class VideoChannel {
+public:
+    virtual std::weak_ptr<DmaPort> dmaPort() = 0;
+    virtual std::weak_ptr<AppletProcess> appletProcess() = 0;
+    virtual std::weak_ptr<BoardWrapper> board() = 0;
+    virtual std::weak_ptr<AcquisitionEngine> acquisitionEngine() = 0;
+    virtual std::string name() = 0;
+    virtual bool isValid() = 0;
+    virtual std::weak_ptr<FeatureContainer> featureContainer() = 0;
+
+protected:
+    ~VideoChannel() = default;
+};

@@ -1,0 +1,104 @@
+#include "logging/Logging.h"
+
+#include <atomic>
+#include <map>
+
+#include "logging/Logger.h"
+#include "platform/ReadWriteLock.h"
+#include "platform/ReadWriteLockGuard.h"
+#include "platform/RuntimeRoot.h"
+#include "sim/include/quellor.h"
+
+namespace vaxo::tools::logging {
+
+using templates::platform::loadRuntimeLibrary;
+using templates::platform::ReadWriteLock;
+using templates::platform::ReadWriteLockGuard;
+using templates::platform::SharedLibrary;
+
+namespace {
+constexpr std::uint32_t kFallbackThreshold = 7;
+// The instance the dispatcher's callbacks reach; set while a dispatcher may call back.
+std::atomic<Logging*> attachedInstance{nullptr};
+}  // namespace
+
+struct Logging::State {
+    Logger* fallback = nullptr;
+    quellor_register_logger_fn registerLogger = nullptr;
+    quellor_write_fn write = nullptr;
+    // Cleared by the dispatcher's detach callback on any thread; read without a lock.
+    std::atomic<const quellor_descriptor_t*> descriptor{nullptr};
+    std::map<std::uint64_t, Logger*> loggers;  // guarded by loggersLock; owned
+    std::unique_ptr<SharedLibrary> library;
+    ReadWriteLock loggersLock;
+};
+
+Logging::Logging() : state_(std::make_unique<State>()) {
+    state_->fallback = new Logger(this, 0, kFallbackThreshold);
+}
+
+Logging::~Logging() {
+    {
+        ReadWriteLockGuard hold(&state_->loggersLock, ReadWriteLockGuard::Write);
+        for (auto& entry : state_->loggers) delete entry.second;
+        state_->loggers.clear();
+    }
+    if (const quellor_descriptor_t* descriptor = state_->descriptor.exchange(nullptr)) {
+        descriptor->detach(this);
+    }
+    attachedInstance.store(nullptr);
+    if (state_->library) state_->library->unload();
+    delete state_->fallback;
+}
+
+void Logging::initialize() {
+    state_->library = loadRuntimeLibrary("quellor", nullptr);
+    if (!state_->library) return;
+    auto* descriptor =
+        static_cast<const quellor_descriptor_t*>(state_->library->symbol("quellor_descriptor"));
+    if (descriptor == nullptr) {
+        state_->library->unload();
+        state_->library.reset();
+        return;
+    }
+    attachedInstance.store(this);
+    state_->descriptor.store(descriptor);
+    descriptor->attach(this, &Logging::onDetach, &Logging::onSetLevel, &state_->registerLogger,
+                       &state_->write);
+}
+
+Logger* Logging::getLogger(const char* name) {
+    if (state_->descriptor.load() == nullptr || state_->registerLogger == nullptr) {
+        return state_->fallback;
+    }
+    std::uint64_t id = 0;
+    std::uint32_t threshold = 0;
+    state_->registerLogger(name, &id, &threshold);
+    ReadWriteLockGuard hold(&state_->loggersLock, ReadWriteLockGuard::Write);
+    auto found = state_->loggers.find(id);
+    if (found != state_->loggers.end()) return found->second;
+    Logger* logger = new Logger(this, id, threshold);
+    state_->loggers.emplace(id, logger);
+    return logger;
+}
+
+void Logging::write(std::uint64_t id, std::uint32_t level, const char* text) {
+    if (state_->descriptor.load() == nullptr || state_->write == nullptr) return;
+    state_->write(id, level, text, 0, 0);
+}
+
+bool Logging::hasDispatcher() const { return state_->descriptor.load() != nullptr; }
+
+void Logging::onDetach() {
+    if (Logging* self = attachedInstance.load()) self->state_->descriptor.store(nullptr);
+}
+
+void Logging::onSetLevel(std::uint64_t id, std::uint32_t level) {
+    Logging* self = attachedInstance.load();
+    if (self == nullptr) return;
+    ReadWriteLockGuard hold(&self->state_->loggersLock, ReadWriteLockGuard::Read);
+    auto found = self->state_->loggers.find(id);
+    if (found != self->state_->loggers.end()) found->second->setThreshold(level);
+}
+
+}  // namespace vaxo::tools::logging

@@ -1,0 +1,3 @@
+#include "platform/GuardedSingleton.h"
+
+GuardedSingletonBase::~GuardedSingletonBase() = default;

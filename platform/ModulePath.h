@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vaxo::templates::platform {
+
+// The file of the loaded module (executable or shared library) that contains the address.
+// The module is pinned: it stays loaded for the rest of the process.
+std::optional<std::string> modulePathOf(const void* address);
+
+// The separator between path components on this system.
+constexpr char kPathSeparator = '/';
+
+}  // namespace vaxo::templates::platform

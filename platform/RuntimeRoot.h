@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/SharedLibrary.h"
+
+namespace vaxo::templates::platform {
+
+// The maker's runtime installation: found from the adapter's own location (an ancestor folder
+// named bin, dll, Hardware Applets, lib or lib64, ignoring case, is cut off with everything
+// below it), else from VAXODIR5_64, else from VAXODIR5. Once found, the root is cached for the
+// process. Null when none can be found (the next call tries again).
+const char* locateRuntimeRoot();
+
+// The root that a module at this path implies, if any of its ancestors names a known folder.
+std::optional<std::string> runtimeRootFromModulePath(const std::string& modulePath);
+// The root from the environment, trailing separators stripped.
+std::optional<std::string> runtimeRootFromEnvironment();
+
+// <directory>/bin/lib<baseName>.so
+std::string runtimeLibraryPath(const char* directory, const char* baseName);
+
+// Loads bin/lib<baseName>.so below the directory (the runtime root when null). The module stays
+// loaded when the object is released. Nothing when there is no root or the library cannot be
+// loaded.
+std::unique_ptr<SharedLibrary> loadRuntimeLibrary(const char* baseName, const char* directory);
+
+}  // namespace vaxo::templates::platform

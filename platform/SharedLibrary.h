@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vaxo::templates::platform {
+
+// One loaded dynamic library. With freeOnDestroy the module is unloaded with the object;
+// without it the module stays loaded for the life of the process.
+class SharedLibrary {
+public:
+    SharedLibrary(std::string path, bool freeOnDestroy, bool loadNow);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Shared-owner form: loads at once and unloads when the last owner lets go.
+    static std::shared_ptr<SharedLibrary> create(const std::string& path);
+
+    // Loads the module from the path unless it is already loaded.
+    void load();
+    // Unloads the module now, whatever freeOnDestroy says.
+    void unload();
+    // The address of an exported symbol, or null when the library is not loaded or lacks it.
+    void* symbol(const char* name) const;
+
+    void* handle() const { return handle_; }
+    std::uint32_t lastError() const { return lastError_; }
+    const std::string& errorText() const { return errorText_; }
+    const std::string& path() const { return path_; }
+
+private:
+    void* handle_ = nullptr;
+    bool freeOnDestroy_;
+    std::string path_;
+    std::uint32_t lastError_ = 0;
+    std::string errorText_;
+};
+
+}  // namespace vaxo::templates::platform

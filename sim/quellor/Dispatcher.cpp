@@ -1,0 +1,105 @@
+#include "sim/quellor/Dispatcher.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quellor {
+
+namespace {
+// Records below this level are dropped unless QUELLOR_LEVELS says otherwise: warnings and errors.
+constexpr std::uint32_t kDefaultThreshold = 4;
+}  // namespace
+
+Dispatcher& Dispatcher::instance() {
+    static Dispatcher dispatcher;
+    return dispatcher;
+}
+
+Dispatcher::Dispatcher() : levels_(kDefaultThreshold) {
+    if (const char* configured = std::getenv("QUELLOR_LEVELS")) levels_.parse(configured);
+}
+
+void Dispatcher::openSink() {
+    if (sink_) return;
+    const char* file = std::getenv("QUELLOR_FILE");
+    try {
+        if (file != nullptr && file[0] != '\0') {
+            sink_ = std::make_shared<spdlog::logger>(
+                "quellor", std::make_shared<spdlog::sinks::basic_file_sink_mt>(file));
+        } else {
+            sink_ = std::make_shared<spdlog::logger>(
+                "quellor", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        }
+    } catch (const spdlog::spdlog_ex&) {
+        // An unwritable file: fall back to standard error rather than losing the records.
+        sink_ = std::make_shared<spdlog::logger>(
+            "quellor", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    }
+    sink_->set_pattern("%Y-%m-%dT%H:%M:%S.%f %v");
+    sink_->set_level(spdlog::level::trace);
+    sink_->flush_on(spdlog::level::trace);
+}
+
+void Dispatcher::attach(void* client, quellor_on_detach_fn onDetach,
+                        quellor_on_set_level_fn onSetLevel) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    clients_.push_back({client, onDetach, onSetLevel});
+}
+
+void Dispatcher::detach(void* client) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
+                                  [client](const Client& c) { return c.client == client; }),
+                   clients_.end());
+}
+
+void Dispatcher::registerLogger(const char* name, std::uint64_t* id, std::uint32_t* threshold) {
+    const std::string key = name != nullptr ? name : "";
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto found = ids_.find(key);
+    if (found == ids_.end()) {
+        const std::uint64_t next = ids_.size() + 1;
+        found = ids_.emplace(key, next).first;
+        names_.emplace(next, key);
+    }
+    if (id != nullptr) *id = found->second;
+    if (threshold != nullptr) *threshold = levels_.thresholdFor(key);
+}
+
+void Dispatcher::write(std::uint64_t id, std::uint32_t level, const char* text) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    openSink();
+    auto name = names_.find(id);
+    sink_->info("{} {} {}", level, name != names_.end() ? name->second : std::string("?"),
+                text != nullptr ? text : "");
+}
+
+void Dispatcher::setLevel(const char* name, std::uint32_t level) {
+    std::vector<Client> clients;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        levels_.parse(std::string(name) + "=" + std::to_string(level));
+        auto found = ids_.find(name);
+        if (found == ids_.end()) return;
+        id = found->second;
+        clients = clients_;
+    }
+    // Called without the lock: a client's callback may come straight back into the dispatcher.
+    for (const Client& client : clients) client.onSetLevel(id, level);
+}
+
+void Dispatcher::detachAll() {
+    std::vector<Client> clients;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        clients.swap(clients_);
+    }
+    for (const Client& client : clients) client.onDetach();
+}
+
+}  // namespace quellor

@@ -1,0 +1,219 @@
+// The export frame through the real adapter library, loaded by a small host with dlopen from a
+// temporary runtime root, with the dispatcher writing the records to a file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/AdapterHost.h"
+#include "tests/support/TempRuntimeRoot.h"
+
+namespace {
+
+using vaxo::test::AdapterHost;
+using vaxo::test::readFile;
+using vaxo::test::TempRuntimeRoot;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);) result.push_back(line);
+    return result;
+}
+
+// Host memory filled with a marker, so that any write by the adapter shows.
+struct HostMemory {
+    char errstr[300];
+    char text[300];
+    ChannelDescriptor descriptor;
+    csAIK_CommonParams params;
+    csAIK_ImageAttributes attributes;
+    std::uint32_t result;
+    std::int32_t type;
+    HostMemory() { std::memset(static_cast<void*>(this), 0xAB, sizeof(*this)); }
+};
+
+bool untouched(const void* memory, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(memory);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] != 0xAB) return false;
+    }
+    return true;
+}
+
+// Every export but GetVideoChannel, called on a handle with otherwise valid host memory.
+std::vector<std::pair<const char*, std::function<std::int32_t(char*, std::uint64_t, HostMemory&)>>>
+channelExports(AdapterHost& host) {
+    return {
+        {"SetupCommonParams", [&](char* e, std::uint64_t h, HostMemory& m) { return host.SetupCommonParams(e, h, &m.params); }},
+        {"ReleaseVideoChannel", [&](char* e, std::uint64_t h, HostMemory&) { return host.ReleaseVideoChannel(e, h); }},
+        {"GetImage", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetImage(e, h, m.text, &m.result); }},
+        {"WaitForIntegration", [&](char* e, std::uint64_t h, HostMemory& m) { return host.WaitForIntegration(e, h, &m.result); }},
+        {"GetImageAttributes", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetImageAttributes(e, h, &m.attributes, &m.result); }},
+        {"StartAcquisition", [&](char* e, std::uint64_t h, HostMemory&) { return host.StartAcquisition(e, h); }},
+        {"StopAcquisition", [&](char* e, std::uint64_t h, HostMemory&) { return host.StopAcquisition(e, h); }},
+        {"ExecuteCommand", [&](char* e, std::uint64_t h, HostMemory&) { return host.ExecuteCommand(e, h, "Name"); }},
+        {"ReadValue", [&](char* e, std::uint64_t h, HostMemory& m) { return host.ReadValue(e, h, "Name", m.text); }},
+        {"WriteValue", [&](char* e, std::uint64_t h, HostMemory&) { return host.WriteValue(e, h, "Name", "1"); }},
+        {"GetFeatureName", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureName(e, h, 0, m.text); }},
+        {"GetFeatureType", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureType(e, h, "Name", &m.type); }},
+        {"GetFeatureAttr", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureAttr(e, h, "Name", 1, m.text); }},
+        {"GetValidEnum", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetValidEnum(e, h, "Name", 0, m.text); }},
+    };
+}
+
+class AdapterLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::unsetenv("VAXODIR5_64");
+        ::unsetenv("VAXODIR5");
+        ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
+        ::setenv("QUELLOR_FILE", logPath().c_str(), 1);
+    }
+
+    std::string logPath() const { return root.path("records.log"); }
+    std::vector<std::string> records() const { return lines(readFile(logPath())); }
+
+    TempRuntimeRoot root{{/*adapter*/ true, /*quellor*/ true, /*rvlib*/ false, "bin"}};
+};
+
+TEST_F(AdapterLibrary, NullErrstrFailsEveryExportWithoutTouchingHostMemory) {
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    EXPECT_EQ(host.GetVideoChannel(nullptr, 0, &memory.descriptor), 1);
+    EXPECT_TRUE(untouched(&memory.descriptor, sizeof(memory.descriptor)));
+    for (auto& [name, call] : channelExports(host)) {
+        HostMemory each;
+        EXPECT_EQ(call(nullptr, 1, each), 1) << name;
+        const bool takesResult = std::string(name) == "GetImage" ||
+                                 std::string(name) == "WaitForIntegration" ||
+                                 std::string(name) == "GetImageAttributes";
+        if (takesResult) {
+            EXPECT_EQ(each.result, 8192u) << name;
+            each.result = 0xABABABABu;
+        }
+        EXPECT_TRUE(untouched(&each, sizeof(each))) << name;
+    }
+    // The failure is only logged: "errstr is an invalid pointer." with the export's name.
+    EXPECT_THAT(records(), ::testing::Contains(::testing::EndsWith(
+                               "|GetVideoChannel exception: errstr is an invalid pointer.")));
+}
+
+TEST_F(AdapterLibrary, ChannelExportsBeforeAnyGetVideoChannelAnswerInvalidChannelIdSilently) {
+    AdapterHost host(root.adapterPath());
+    for (auto& [name, call] : channelExports(host)) {
+        HostMemory memory;
+        EXPECT_EQ(call(memory.errstr, 1, memory), 1) << name;
+        EXPECT_STREQ(memory.errstr, "Invalid channelID") << name;
+    }
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(AdapterLibrary, FailingExportWritesEntryCatchAndExitRecords) {
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
+    EXPECT_STREQ(memory.errstr, "index is not valid");
+
+    const std::vector<std::string> written = records();
+    ASSERT_EQ(written.size(), 3u);
+    const std::string prefix = R"(^\S+ (\d) vaxo\.Orvex\.Interface )";
+    const std::string full = R"(source-file=VaxoOrvexAdapter,source-line=\d+,thread-id=\d+\|)";
+    EXPECT_TRUE(std::regex_match(written[0], std::regex(prefix + full + "Enter GetVideoChannel")))
+        << written[0];
+    EXPECT_TRUE(std::regex_match(
+        written[1],
+        std::regex(prefix + R"(thread-id=\d+\|GetVideoChannel exception: index is not valid)")))
+        << written[1];
+    EXPECT_TRUE(std::regex_match(written[2],
+                                 std::regex(prefix + full + "Leave GetVideoChannel: 1")))
+        << written[2];
+    EXPECT_EQ(written[0].find(" 1 vaxo"), written[0].find(' ')) << "trace level";
+    EXPECT_EQ(written[1].find(" 5 vaxo"), written[1].find(' ')) << "error level";
+}
+
+TEST_F(AdapterLibrary, LastReleaseTearsDownRegistryAndLogging) {
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    ASSERT_EQ(host.GetVideoChannel(memory.errstr, -1, &memory.descriptor), 1);
+    EXPECT_STREQ(memory.errstr, "index is not valid");
+    // No channel is open: the release fails, and tears everything down all the same.
+    ASSERT_EQ(host.ReleaseVideoChannel(memory.errstr, 1), 1);
+    EXPECT_STREQ(memory.errstr, "Invalid channelID");
+    const std::size_t afterTeardown = records().size();
+    EXPECT_EQ(afterTeardown, 6u);
+    EXPECT_EQ(host.StartAcquisition(memory.errstr, 1), 1);
+    EXPECT_EQ(records().size(), afterTeardown) << "no LogWrap, no tracing";
+    // A later GetVideoChannel builds logging anew.
+    EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
+    EXPECT_EQ(records().size(), afterTeardown + 3);
+}
+
+TEST_F(AdapterLibrary, NullDescriptorIsRefused) {
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, nullptr), 1);
+    EXPECT_STREQ(memory.errstr, "Video channel pointer is invalid");
+}
+
+// Where the adapter finds its runtime root decides whether the dispatcher is found at all.
+struct RootCase {
+    const char* name;
+    const char* adapterFolder;  // below the adapter's own temporary root
+    int vaxodir64;              // 0 unset, 1 the root with the dispatcher, 2 a root without it
+    int vaxodir;
+    const char* suffix;         // appended to the variables' values
+    bool dispatcherFound;
+};
+
+std::ostream& operator<<(std::ostream& out, const RootCase& c) { return out << c.name; }
+
+class RuntimeRootLookup : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
+    const RootCase& c = GetParam();
+    ::unsetenv("VAXODIR5_64");
+    ::unsetenv("VAXODIR5");
+    TempRuntimeRoot adapterRoot{{true, true, false, c.adapterFolder}};
+    TempRuntimeRoot withDispatcher{{false, true, false, "bin"}};
+    TempRuntimeRoot withoutDispatcher{{false, false, false, "bin"}};
+    // A module path without a root folder must not find the adapter's own root by accident.
+    if (std::string(c.adapterFolder) == "elsewhere") {
+        std::remove(adapterRoot.path("bin/libquellor.so").c_str());
+    }
+    const std::string roots[] = {"", withDispatcher.root() + c.suffix,
+                                 withoutDispatcher.root() + c.suffix};
+    if (c.vaxodir64 != 0) ::setenv("VAXODIR5_64", roots[c.vaxodir64].c_str(), 1);
+    if (c.vaxodir != 0) ::setenv("VAXODIR5", roots[c.vaxodir].c_str(), 1);
+    const std::string log = adapterRoot.path("records.log");
+    ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
+    ::setenv("QUELLOR_FILE", log.c_str(), 1);
+
+    AdapterHost host(adapterRoot.adapterPath());
+    char errstr[256];
+    ChannelDescriptor descriptor{};
+    host.GetVideoChannel(errstr, 0, &descriptor);
+    EXPECT_EQ(!readFile(log).empty(), c.dispatcherFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RuntimeRootLookup,
+    ::testing::Values(
+        RootCase{"ModuleInUpperCaseBin", "BIN", 0, 0, "", true},
+        RootCase{"ModuleInHardwareAppletsSubfolder", "Hardware Applets/X", 0, 0, "", true},
+        RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, "", false},
+        RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, "///", true},
+        RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, "", false},
+        RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true}),
+    [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

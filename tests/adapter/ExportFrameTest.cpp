@@ -1,0 +1,77 @@
+#include "adapter/ExportFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr char kUntouched = '#';
+
+struct HostBuffer {
+    char text[300];
+    HostBuffer() { std::memset(text, kUntouched, sizeof(text)); }
+};
+
+TEST(ExportFrame, CutsALongErrorTextAt255Characters) {
+    HostBuffer errstr;
+    const std::string longText(300, 'x');
+    const std::int32_t status =
+        ExportFrame("ReadValue", errstr.text).run([&] { throw AIKException(longText); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::string(errstr.text), std::string(255, 'x'));
+    EXPECT_EQ(errstr.text[255], '\0');
+    EXPECT_EQ(errstr.text[256], kUntouched);
+}
+
+TEST(ExportFrame, PendingIsStatusZeroWithResult4096AndLeavesErrstrAlone) {
+    HostBuffer errstr;
+    std::uint32_t result = 0;
+    const std::int32_t status = ExportFrame("GetImage", errstr.text, &result).run([] {
+        throw Pending("No image arrived within the given timeout.");
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result, 4096u);
+    EXPECT_EQ(errstr.text[0], kUntouched);
+}
+
+TEST(ExportFrame, NullErrstrFailsAndStillSetsTheAcquisitionResult) {
+    std::uint32_t result = 0;
+    bool workRan = false;
+    const std::int32_t status =
+        ExportFrame("GetImage", nullptr, &result).run([&] { workRan = true; });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(result, 8192u);
+    EXPECT_FALSE(workRan);
+}
+
+TEST(ExportFrame, RuntimeErrorsReachTheHostLikeAdapterFailures) {
+    HostBuffer errstr;
+    const std::int32_t status = ExportFrame("GetVideoChannel", errstr.text).run([] {
+        throw std::runtime_error("index is not valid");
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_STREQ(errstr.text, "index is not valid");
+}
+
+TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
+    HostBuffer errstr;
+    std::uint32_t result = 77;
+    const std::int32_t status =
+        ExportFrame("WaitForIntegration", errstr.text, &result).run([&] { result = 0; });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(errstr.text[0], kUntouched);
+}
+
+TEST(ExportFrame, UnknownHandleIsAnInvalidChannelId) {
+    HostBuffer errstr;
+    const std::int32_t status =
+        ExportFrame("StartAcquisition", errstr.text).run([] { ExportFrame::channel(7); });
+    EXPECT_EQ(status, 1);
+    EXPECT_STREQ(errstr.text, "Invalid channelID");
+}
+
+}  // namespace

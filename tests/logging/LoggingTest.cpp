@@ -1,0 +1,128 @@
+#include "logging/Logging.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "logging/LogRecord.h"
+#include "logging/Logger.h"
+#include "platform/LibraryInitController.h"
+#include "sim/include/quellor.h"
+#include "tests/support/TempRuntimeRoot.h"
+
+namespace {
+
+using vaxo::test::readFile;
+using vaxo::test::TempRuntimeRoot;
+using vaxo::tools::logging::Logger;
+using vaxo::tools::logging::Logging;
+
+// Counts how often a record was formatted.
+struct Formatted {
+    int* count;
+};
+std::ostream& operator<<(std::ostream& out, const Formatted& f) {
+    ++*f.count;
+    return out << "formatted";
+}
+
+// The logging library's life, bound to a runtime root of the test's own.
+class LoggingLife : public ::testing::Test {
+protected:
+    void start(bool withDispatcher, const char* levels = "vaxo.*=1") {
+        root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, withDispatcher});
+        ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
+        ::setenv("QUELLOR_LEVELS", levels, 1);
+        ::setenv("QUELLOR_FILE", logPath().c_str(), 1);
+        LibraryInitController::init();
+    }
+    void TearDown() override { LibraryInitController::deinit(); }
+
+    std::string logPath() const { return root_->path("records.log"); }
+    std::string dispatcherPath() const { return root_->path("bin/libquellor.so"); }
+    const quellor_descriptor_t* dispatcher() const {
+        void* handle = ::dlopen(dispatcherPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        return handle ? static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"))
+                      : nullptr;
+    }
+
+    std::unique_ptr<TempRuntimeRoot> root_;
+};
+
+TEST_F(LoggingLife, WithoutDispatcherEveryNameGetsTheFallbackAndNothingIsFormatted) {
+    start(false);
+    Logger* first = Logging::instance().getLogger("vaxo.Orvex.Interface");
+    Logger* second = Logging::instance().getLogger("vaxo.Orvex.DmaPort");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->id(), 0u);
+    EXPECT_FALSE(first->isEnabled(5));
+    EXPECT_TRUE(first->isEnabled(7));
+    int formatted = 0;
+    VAXO_LOG(first, 5, "tests/logging", Formatted{&formatted});
+    EXPECT_EQ(formatted, 0);
+}
+
+TEST_F(LoggingLife, LibraryWithoutDescriptorIsUnloadedAgain) {
+    start(false);
+    root_->copyIn(VAXO_TEST_WITHOUT_DESCRIPTOR_PATH, "bin/libquellor.so");
+    Logging::instance();
+    EXPECT_FALSE(Logging::instance().hasDispatcher());
+    EXPECT_EQ(::dlopen(dispatcherPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(Logging::instance().getLogger("vaxo.Orvex.Feature")->id(), 0u);
+}
+
+TEST_F(LoggingLife, RecordsReachTheDispatcherOnlyAboveTheThreshold) {
+    start(true, "vaxo.*=1,vaxo.Orvex.Quiet=5");
+    Logger* loud = Logging::instance().getLogger("vaxo.Orvex.Loud");
+    Logger* quiet = Logging::instance().getLogger("vaxo.Orvex.Quiet");
+    EXPECT_NE(loud->id(), quiet->id());
+    EXPECT_EQ(Logging::instance().getLogger("vaxo.Orvex.Loud"), loud) << "one logger per id";
+    int formatted = 0;
+    VAXO_LOG(quiet, 4, "tests/logging", Formatted{&formatted});
+    EXPECT_EQ(formatted, 0);
+    VAXO_LOG_SHORT(loud, 1, "hello " << 42);
+    const std::string written = readFile(logPath());
+    EXPECT_NE(written.find(" 1 vaxo.Orvex.Loud thread-id="), std::string::npos) << written;
+    EXPECT_NE(written.find("|hello 42\n"), std::string::npos) << written;
+}
+
+TEST_F(LoggingLife, SetLevelChangesTheThresholdAtOnce) {
+    start(true, "vaxo.*=5");
+    Logger* logger = Logging::instance().getLogger("vaxo.Orvex.Engine");
+    EXPECT_FALSE(logger->isEnabled(1));
+    ASSERT_NE(dispatcher(), nullptr);
+    dispatcher()->setLevel("vaxo.Orvex.Engine", 1);
+    EXPECT_TRUE(logger->isEnabled(1));
+    dispatcher()->setLevel("vaxo.Orvex.NeverAsked", 1);  // no logger has it: nothing happens
+    EXPECT_TRUE(logger->isEnabled(1));
+}
+
+TEST_F(LoggingLife, AfterDetachRecordsAreDroppedAndNewLoggersFallBack) {
+    start(true);
+    Logger* before = Logging::instance().getLogger("vaxo.Orvex.Feature");
+    ASSERT_NE(before->id(), 0u);
+    dispatcher()->detachAll();
+    EXPECT_FALSE(Logging::instance().hasDispatcher());
+    before->log(5, "dropped");
+    EXPECT_EQ(readFile(logPath()).find("dropped"), std::string::npos);
+    EXPECT_TRUE(before->isEnabled(1)) << "loggers handed out stay valid";
+    EXPECT_EQ(Logging::instance().getLogger("vaxo.Orvex.Other")->id(), 0u);
+}
+
+TEST_F(LoggingLife, TeardownDetachesAndANewLifeBindsAgain) {
+    start(true);
+    Logging::instance().getLogger("vaxo.Orvex.A")->log(1, "first life");
+    LibraryInitController::deinit();
+    EXPECT_FALSE(Logging::exists());
+    LibraryInitController::init();
+    Logger* again = Logging::instance().getLogger("vaxo.Orvex.A");
+    EXPECT_NE(again->id(), 0u);
+    again->log(1, "second life");
+    const std::string written = readFile(logPath());
+    EXPECT_NE(written.find("first life"), std::string::npos);
+    EXPECT_NE(written.find("second life"), std::string::npos);
+}
+
+}  // namespace

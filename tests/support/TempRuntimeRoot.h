@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+namespace vaxo::test {
+
+// A runtime root laid out in a fresh temporary directory for one test:
+// <root>/bin with copies of the chosen built libraries. Removed again on destruction.
+class TempRuntimeRoot {
+public:
+    struct Contents {
+        bool adapter = false;
+        bool quellor = false;
+        bool rvlib = false;
+        // Folder below the root that receives the adapter ("bin" unless a test needs another).
+        std::string adapterFolder = "bin";
+    };
+
+    explicit TempRuntimeRoot(const Contents& contents);
+    ~TempRuntimeRoot();
+    TempRuntimeRoot(const TempRuntimeRoot&) = delete;
+    TempRuntimeRoot& operator=(const TempRuntimeRoot&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string bin() const { return root_ + "/bin"; }
+    std::string adapterPath() const { return adapterPath_; }
+    // Copies a file into the root (relative destination path); creates the folders on the way.
+    void copyIn(const std::string& source, const std::string& relativeDestination) const;
+    void writeFile(const std::string& relativePath, const std::string& content) const;
+    std::string path(const std::string& relativePath) const { return root_ + "/" + relativePath; }
+
+    static std::string builtAdapter();
+    static std::string builtQuellor();
+    static std::string builtRvlib();
+    static std::string simDataDir();
+
+private:
+    std::string root_;
+    std::string adapterPath_;
+};
+
+// Reads a whole file; empty when it does not exist.
+std::string readFile(const std::string& path);
+
+}  // namespace vaxo::test
