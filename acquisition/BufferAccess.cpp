@@ -1,0 +1,132 @@
+#include "acquisition/BufferAccess.h"
+
+#include <algorithm>
+#include <boost/chrono/system_clocks.hpp>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/SystemClock.h"
+
+namespace {
+
+// A future deadline in 100 ns units since 1970 as a time point of the same system clock;
+// deadlines beyond what nanoseconds can hold saturate (they lie centuries ahead).
+boost::chrono::system_clock::time_point toTimePoint(std::int64_t deadline) {
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / 100;
+    return boost::chrono::system_clock::time_point(
+        boost::chrono::nanoseconds(std::min(deadline, kLargest) * 100));
+}
+
+}  // namespace
+
+BufferAccess::BufferAccess(BufferCoordinator& coordinator)
+    : coordinator_(coordinator), lock_(coordinator.mutex_) {}
+
+BufferAccess::BufferAccess(BufferCoordinator& coordinator, std::int64_t deadline)
+    : coordinator_(coordinator), lock_(coordinator.mutex_, boost::defer_lock) {
+    if (deadline <= vaxo::templates::platform::systemTime100ns()) {
+        lock_.try_lock();
+    } else {
+        lock_.try_lock_until(toTimePoint(deadline));
+    }
+}
+
+BufferAccess::~BufferAccess() {
+    if (readyAdded_ && lock_.owns_lock()) {
+        coordinator_.condition_.notify_all();
+    }
+}
+
+bool BufferAccess::locked() const { return lock_.owns_lock(); }
+
+void BufferAccess::requireLock() const {
+    if (!lock_.owns_lock()) {
+        throw std::logic_error("BufferAccess used without holding the buffer lock");
+    }
+}
+
+BufferQueue& BufferAccess::freeQueue() {
+    requireLock();
+    return coordinator_.freeQueue_;
+}
+
+BufferQueue& BufferAccess::readyQueue() {
+    requireLock();
+    return coordinator_.readyQueue_;
+}
+
+void BufferAccess::moveToReady(const std::weak_ptr<Buffer>& buffer) {
+    requireLock();
+    coordinator_.freeQueue_.remove(buffer);
+    coordinator_.readyQueue_.push(buffer);
+    readyAdded_ = true;
+}
+
+void BufferAccess::returnToFree(const std::weak_ptr<Buffer>& buffer) {
+    const std::shared_ptr<Buffer> live = buffer.lock();
+    if (!live) {
+        return;
+    }
+    // Queued before release runs, so a throwing release cannot lose the buffer.
+    coordinator_.freeQueue_.push(buffer);
+    live->release(live.get());
+}
+
+void BufferAccess::returnAllReady() {
+    requireLock();
+    while (!coordinator_.readyQueue_.empty()) {
+        returnToFree(coordinator_.readyQueue_.pop());
+    }
+}
+
+void BufferAccess::returnOldestReady() {
+    requireLock();
+    if (!coordinator_.readyQueue_.empty()) {
+        returnToFree(coordinator_.readyQueue_.pop());
+    }
+}
+
+void BufferAccess::waitForReady(std::int64_t deadline) {
+    requireLock();
+    if (vaxo::templates::platform::systemTime100ns() < deadline) {
+        coordinator_.condition_.wait_until(lock_, toTimePoint(deadline));
+    }
+}
+
+void BufferAccess::takeCurrent() {
+    requireLock();
+    coordinator_.current_ = coordinator_.readyQueue_.pop();
+}
+
+std::weak_ptr<Buffer> BufferAccess::getCurrent() const {
+    requireLock();
+    return coordinator_.current_;
+}
+
+void BufferAccess::releaseCurrent() {
+    requireLock();
+    const std::weak_ptr<Buffer> current = std::move(coordinator_.current_);
+    coordinator_.current_.reset();
+    returnToFree(current);
+}
+
+template <typename List>
+void BufferAccess::resetFrom(const List& buffers) {
+    requireLock();
+    BufferQueue& freeQueue = coordinator_.freeQueue_;
+    BufferQueue& readyQueue = coordinator_.readyQueue_;
+    freeQueue.clear();
+    readyQueue.clear();
+    // Either queue may hold the whole ring; reserving here keeps push free of allocation.
+    freeQueue.reserve(buffers.size());
+    readyQueue.reserve(buffers.size());
+    for (const auto& buffer : buffers) {
+        freeQueue.push(buffer);
+    }
+}
+
+void BufferAccess::reset(const std::vector<std::shared_ptr<Buffer>>& buffers) {
+    resetFrom(buffers);
+}
+
+void BufferAccess::reset(const std::vector<std::weak_ptr<Buffer>>& buffers) { resetFrom(buffers); }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <boost/thread/lock_types.hpp>
+#include <boost/thread/mutex.hpp>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "acquisition/Buffer.h"
+#include "acquisition/BufferCoordinator.h"
+#include "acquisition/BufferQueue.h"
+
+// A scoped hold of a BufferCoordinator's mutex; every queue change is made through one. When it
+// ends it first wakes the host threads waiting for an image, if it added one, then unlocks.
+//
+// Construct it on the stack on the image path: BufferCoordinator::access() makes one with
+// make_shared, which costs a heap allocation per frame. The coordinator must outlive it.
+//
+// Threads: the frame-grabber library's callback thread (new frames) and the host's threads
+// (waiting, fetching, releasing, resetting).
+class BufferAccess {
+  public:
+    // Blocks until the mutex is taken.
+    explicit BufferAccess(BufferCoordinator& coordinator);
+    // Tries until deadline (system time, 100 ns units since 1970); a deadline already past still
+    // takes a free mutex. Check locked() before using the access.
+    BufferAccess(BufferCoordinator& coordinator, std::int64_t deadline);
+    ~BufferAccess();
+
+    BufferAccess(const BufferAccess&) = delete;
+    BufferAccess& operator=(const BufferAccess&) = delete;
+
+    bool locked() const;
+
+    // The queues, valid while this access lives.
+    BufferQueue& freeQueue();
+    BufferQueue& readyQueue();
+
+    // Moves a filled buffer from the free queue to the back of the ready queue; the host threads
+    // waiting for an image are woken when this access ends.
+    void moveToReady(const std::weak_ptr<Buffer>& buffer);
+    // Gives every waiting image back to the DMA port, oldest first.
+    void returnAllReady();
+    // Gives the oldest waiting image back to the DMA port; nothing when none waits.
+    void returnOldestReady();
+    // Waits once, releasing the mutex meanwhile, until a buffer was made ready or the deadline
+    // passed (either may also end early); the caller re-checks the ready queue.
+    void waitForReady(std::int64_t deadline);
+    // Makes the oldest ready buffer current; the previous current is dropped.
+    void takeCurrent();
+    std::weak_ptr<Buffer> getCurrent() const;
+    // Puts the current buffer back on the free queue, empties current and gives the buffer back
+    // to the DMA port. Nothing when there is no live current buffer.
+    void releaseCurrent();
+    // Empties both queues and puts the given ring on the free queue in order.
+    void reset(const std::vector<std::shared_ptr<Buffer>>& buffers);
+    void reset(const std::vector<std::weak_ptr<Buffer>>& buffers);
+
+  private:
+    template <typename List>
+    void resetFrom(const List& buffers);
+    // Puts a popped buffer back on the free queue and releases it; an expired one is dropped.
+    void returnToFree(const std::weak_ptr<Buffer>& buffer);
+    void requireLock() const;
+
+    BufferCoordinator& coordinator_;
+    boost::unique_lock<boost::timed_mutex> lock_;
+    bool readyAdded_ = false;
+};
