@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct Kind {
     const char* executeText;  // std::runtime_error text of execute on an available feature
     const char* newText;      // a write that changes the initial value, read back as written
 };
+
+// Names the kind in test listings instead of dumping the table row's bytes.
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.label; }
 
 std::shared_ptr<AdapterFeature> makeEnumeration() {
     auto feature = std::make_shared<EnumerationFeature>();
