@@ -1,7 +1,7 @@
 # Installs the Debian packages the build needs, when any is missing. Sourced by the other scripts.
 vaxo_packages=(
     cmake ninja-build g++ pkg-config
-    libboost-thread-dev libboost-filesystem-dev libboost-system-dev
+    libboost-thread-dev libboost-filesystem-dev libboost-system-dev libboost-chrono-dev
     libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libpng-dev
 )
 vaxo_missing=()

@@ -1,0 +1,144 @@
+#include "acquisition/AcquisitionEngine.h"
+
+#include "acquisition/BufferAccess.h"
+#include "acquisition/NewestOnlyStrategy.h"
+#include "acquisition/NoTransformation.h"
+#include "acquisition/OldestFirstOverwriteStrategy.h"
+#include "acquisition/OldestFirstStrategy.h"
+#include "acquisition/RGB8PackedToPlanar.h"
+#include "adapter/AIKException.h"
+#include "adapter/Pending.h"
+#include "rvlib/DmaPort.h"
+
+namespace {
+std::shared_ptr<EnumerationFeature> makeEnumeration(const char* name, const char* description) {
+    auto feature = std::make_shared<EnumerationFeature>();
+    feature->setName(name);
+    feature->setDescription(description);
+    feature->setReadable(true);
+    feature->setWritable(true);
+    feature->setAvailable(true);
+    return feature;
+}
+}  // namespace
+
+AcquisitionEngine::AcquisitionEngine() {
+    coordinator_ = std::make_shared<BufferCoordinator>();
+    features_ = std::make_shared<FeatureContainer>();
+
+    strategyFeature_ = makeEnumeration("AcquisitionStrategy",
+                                       "Available buffer handling modes of this Data Stream.");
+    strategyFeature_->addEntry("OldestFirstOverwrite", kOldestFirstOverwrite);
+    strategyFeature_->addEntry("NewestOnly", kNewestOnly);
+    strategyFeature_->addEntry("OldestFirst", kOldestFirst);
+    strategyObserver_ =
+        std::make_shared<FeatureObserverCallback>([this](AdapterFeature*) { applyStrategy(); });
+    strategyFeature_->addObserver(strategyObserver_.get());
+    features_->addFeature(strategyFeature_);
+    strategyFeature_->setValue(kOldestFirstOverwrite);
+    applyStrategy();
+
+    transformationFeature_ =
+        makeEnumeration("Transformation", "Pixel transformation on the CPU.");
+    transformationFeature_->addEntry("NoTransformation", kNoTransformation);
+    transformationFeature_->addEntry("RGB8PackedToPlanar", kRGB8PackedToPlanar);
+    transformationObserver_ = std::make_shared<FeatureObserverCallback>(
+        [this](AdapterFeature*) { applyTransformation(); });
+    transformationFeature_->addObserver(transformationObserver_.get());
+    features_->addFeature(transformationFeature_);
+    transformationFeature_->setValue(kNoTransformation);
+    applyTransformation();
+}
+
+void AcquisitionEngine::setDmaPort(std::weak_ptr<DmaPort> dmaPort) {
+    dmaPort_ = std::move(dmaPort);
+    // An OldestFirst strategy chosen before the port was known needs it for its lost count.
+    if (strategyInUse_ == kOldestFirst) applyStrategy();
+}
+
+bool AcquisitionEngine::acquisitionRunning() const {
+    std::shared_ptr<DmaPort> port = dmaPort_.lock();
+    return port && port->isRunning();
+}
+
+void AcquisitionEngine::applyStrategy() {
+    if (acquisitionRunning()) {
+        strategyFeature_->setValue(strategyInUse_);
+        throw AIKException("This feature cannot be modified during acquisition.");
+    }
+    const int selected = strategyFeature_->value;
+    switch (selected) {
+        case kNewestOnly:
+            strategy_ = std::make_shared<NewestOnlyStrategy>();
+            break;
+        case kOldestFirst:
+            strategy_ = std::make_shared<OldestFirstStrategy>(dmaPort_);
+            break;
+        default:
+            strategy_ = std::make_shared<OldestFirstOverwriteStrategy>();
+            break;
+    }
+    strategyInUse_ = selected == kNewestOnly || selected == kOldestFirst ? selected
+                                                                        : kOldestFirstOverwrite;
+    strategy_->setCoordinator(coordinator_);
+}
+
+void AcquisitionEngine::applyTransformation() {
+    if (acquisitionRunning()) {
+        transformationFeature_->setValue(transformationInUse_);
+        throw AIKException("This feature cannot be modified during acquisition.");
+    }
+    if (transformationFeature_->value == kRGB8PackedToPlanar) {
+        transformation_ = std::make_shared<RGB8PackedToPlanar>();
+        transformationInUse_ = kRGB8PackedToPlanar;
+    } else {
+        transformation_ = std::make_shared<NoTransformation>();
+        transformationInUse_ = kNoTransformation;
+    }
+}
+
+void AcquisitionEngine::waitForIntegration() { strategy_->waitImage(kFetchTimeout); }
+
+void AcquisitionEngine::getImage(void* destination) {
+    if (destination == nullptr) throw AIKException("Pointer to raw memory is not valid");
+    std::weak_ptr<Buffer> buffer = strategy_->getImage(kFetchTimeout);
+    // A buffer destroyed while queued counts as no image.
+    if (buffer.expired()) throw Pending("No image arrived within the given timeout.");
+    transformation_->transform(static_cast<unsigned char*>(destination), buffer);
+    BufferAccess access(*coordinator_);
+    access.releaseCurrent();
+}
+
+std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
+    return strategy_->getImage(kFetchTimeout);
+}
+
+bool AcquisitionEngine::isPlanar() const {
+    return transformationFeature_->value == kRGB8PackedToPlanar;
+}
+
+bool AcquisitionEngine::hasFreeBuffers() {
+    BufferAccess access(*coordinator_);
+    return !access.freeQueue().empty();
+}
+
+void AcquisitionEngine::newBuffer(std::weak_ptr<Buffer> buffer) {
+    strategy_->newBuffer(std::move(buffer));
+}
+
+void AcquisitionEngine::dmaEvent(std::int64_t) {
+    // The library reported a failed picture; the host only sees the missing image.
+}
+
+void AcquisitionEngine::buffersAllocated() {
+    std::shared_ptr<DmaPort> port = dmaPort_.lock();
+    {
+        BufferAccess access(*coordinator_);
+        if (port) {
+            access.reset(port->buffers());
+        } else {
+            access.reset(std::vector<std::shared_ptr<Buffer>>{});
+        }
+    }
+    strategy_->setCoordinator(coordinator_);
+}

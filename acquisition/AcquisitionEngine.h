@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "acquisition/AcquisitionStrategy.h"
+#include "acquisition/BufferCoordinator.h"
+#include "acquisition/PixelTransformation.h"
+#include "features/EnumerationFeature.h"
+#include "features/FeatureContainer.h"
+#include "features/FeatureObserverCallback.h"
+#include "rvlib/DmaObserver.h"
+
+class DmaPort;
+
+// The meeting point of one channel's DMA port, which reports filled buffers to it, and the
+// host's acquisition calls, which wait for an image and copy it into host memory. Owns the
+// buffer coordinator, the current strategy and transformation, and publishes
+// "AcquisitionStrategy" and "Transformation".
+//
+// Threads: newBuffer and dmaEvent run on the frame-grabber library's acquisition thread; all
+// else on host threads. strategy_ and transformation_ are replaced only while acquisition is
+// stopped, so they are read without a lock.
+class AcquisitionEngine : public DmaObserver {
+public:
+    // Every host-facing wait: 7 ms in 100 ns units.
+    static constexpr std::int64_t kFetchTimeout = 70000;
+
+    AcquisitionEngine();
+    AcquisitionEngine(const AcquisitionEngine&) = delete;
+    AcquisitionEngine& operator=(const AcquisitionEngine&) = delete;
+
+    void setDmaPort(std::weak_ptr<DmaPort> dmaPort);
+    std::shared_ptr<FeatureContainer> getFeatures() const { return features_; }
+
+    // Makes an image current, waiting up to 7 ms; Pending when none arrived.
+    void waitForIntegration();
+    // Copies the current (or next) image into host memory and gives its buffer back.
+    void getImage(void* destination);
+    // The current (or next) image, kept current.
+    std::weak_ptr<Buffer> currentImage();
+    bool isPlanar() const;
+    bool hasFreeBuffers();
+    // The queues between the DMA port and the host, for diagnostics.
+    std::shared_ptr<BufferCoordinator> coordinator() const { return coordinator_; }
+
+    void newBuffer(std::weak_ptr<Buffer> buffer) override;
+    void dmaEvent(std::int64_t pictureNumber) override;
+    void buffersAllocated() override;
+
+private:
+    enum StrategyNumber { kNewestOnly = 0, kOldestFirstOverwrite = 1, kOldestFirst = 2 };
+    enum TransformationNumber { kNoTransformation = 0, kRGB8PackedToPlanar = 1 };
+
+    bool acquisitionRunning() const;
+    void applyStrategy();
+    void applyTransformation();
+
+    std::weak_ptr<DmaPort> dmaPort_;
+    std::shared_ptr<BufferCoordinator> coordinator_;
+    std::shared_ptr<AcquisitionStrategy> strategy_;
+    int strategyInUse_ = kOldestFirstOverwrite;
+    std::shared_ptr<PixelTransformation> transformation_;
+    int transformationInUse_ = kNoTransformation;
+    std::shared_ptr<EnumerationFeature> strategyFeature_;
+    std::shared_ptr<FeatureObserverCallback> strategyObserver_;
+    std::shared_ptr<EnumerationFeature> transformationFeature_;
+    std::shared_ptr<FeatureObserverCallback> transformationObserver_;
+    std::shared_ptr<FeatureContainer> features_;
+};

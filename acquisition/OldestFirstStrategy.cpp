@@ -1,0 +1,31 @@
+#include "acquisition/OldestFirstStrategy.h"
+
+#include "acquisition/BufferAccess.h"
+#include "adapter/AIKException.h"
+#include "rvlib/DmaPort.h"
+#include "rvlib/RvError.h"
+#include "rvlib/RvLibrary.h"
+
+OldestFirstStrategy::OldestFirstStrategy(std::weak_ptr<DmaPort> dmaPort)
+    : dmaPort_(std::move(dmaPort)) {}
+
+void OldestFirstStrategy::newBuffer(std::weak_ptr<Buffer> buffer) {
+    BufferAccess access(*coordinator_);
+    if (!access.freeQueue().empty()) access.moveToReady(buffer);
+}
+
+std::weak_ptr<Buffer> OldestFirstStrategy::getImage(std::int64_t timeout) {
+    if (std::shared_ptr<DmaPort> port = dmaPort_.lock()) {
+        const std::int64_t lost = Rv_getStatusEx(port->handle(), RV_STATUS_LOST_FRAMES, 0,
+                                                 port->dmaId(), port->memoryHead());
+        if (lost < 0) rvlib::throwRvError(lost);
+        // The library counts since the start of acquisition; a smaller count means a new start.
+        if (lost < reportedLost_) reportedLost_ = 0;
+        if (lost > reportedLost_) {
+            const std::int64_t newlyLost = lost - reportedLost_;
+            reportedLost_ = lost;
+            throw AIKException(std::to_string(newlyLost) + " images lost due buffer overflow");
+        }
+    }
+    return AcquisitionStrategy::getImage(timeout);
+}

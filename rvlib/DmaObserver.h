@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class Buffer;
+
+// What a DMA port reports to its observer (the channel's acquisition engine).
+class DmaObserver {
+public:
+    virtual ~DmaObserver() = default;
+    // A filled frame; on the library's acquisition thread.
+    virtual void newBuffer(std::weak_ptr<Buffer> buffer) = 0;
+    // An error of the library's image callback, given as the negative picture number; on the
+    // library's acquisition thread.
+    virtual void dmaEvent(std::int64_t pictureNumber) = 0;
+    // The buffer ring was (re)made; on the thread that re-made it.
+    virtual void buffersAllocated() = 0;
+};

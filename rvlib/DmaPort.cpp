@@ -1,0 +1,274 @@
+#include "rvlib/DmaPort.h"
+
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "adapter/AIKException.h"
+#include "logging/LogRecord.h"
+#include "logging/Logging.h"
+#include "rvlib/DmaObserver.h"
+#include "rvlib/RvError.h"
+#include "rvlib/RvLibrary.h"
+
+namespace {
+constexpr const char* kSourceFile = "rvlib/DmaPort";
+constexpr std::uint32_t kTrace = 1;
+constexpr std::uint32_t kError = 5;
+constexpr unsigned long long kDefaultBufferCount = 5;
+constexpr std::uint32_t kNoTimeout = 0x7FFFFFFF;
+
+std::shared_ptr<NumberFeature<unsigned long long>> makeNumber(const char* name,
+                                                              const char* description,
+                                                              bool writable,
+                                                              unsigned long long value) {
+    auto feature = std::make_shared<NumberFeature<unsigned long long>>();
+    feature->setName(name);
+    feature->setDescription(description);
+    feature->setReadable(true);
+    feature->setWritable(writable);
+    feature->setAvailable(true);
+    feature->value = value;
+    return feature;
+}
+
+unsigned long long readTimestampFrequency() {
+    char text[256] = {};
+    unsigned int length = sizeof(text);
+    const int status =
+        Rv_getSystemInformation(nullptr, RV_INFO_TIMESTAMP_FREQUENCY, 0, 0, text, &length);
+    if (status != 0) rvlib::throwRvError(status);
+    std::istringstream stream(text);
+    unsigned long long frequency = 0;
+    if (!(stream >> frequency)) throw std::runtime_error("cannot cast string to number");
+    return frequency;
+}
+}  // namespace
+
+std::shared_ptr<DmaPort> DmaPort::create(std::int32_t dmaId, RvGrabber* handle) {
+    return std::make_shared<DmaPort>(dmaId, handle);
+}
+
+DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle)
+    : handle_(handle), dmaId_(dmaId), appliedBufferCount_(kDefaultBufferCount) {
+    registration_.version = 0;
+    registration_.func = &DmaPort::apcEntry;
+    registration_.context = this;
+    registration_.timeout = kNoTimeout;
+    registration_.flags = RV_APC_DELIVERERRORS;
+
+    bufferCount_ = makeNumber("BufferCount", "Number of buffers on this stream.", true,
+                              kDefaultBufferCount);
+    frameCount_ = makeNumber("FrameCountSinceLastStart", "Frame counter", false, 0);
+    timestampFrequency_ = makeNumber(
+        "TimestampFrequency",
+        "This is the frequency of the timestamps that are assigned to every image.", false,
+        readTimestampFrequency());
+    bufferCountObserver_ = std::make_shared<FeatureObserverCallback>(
+        [this](AdapterFeature*) { onBufferCountWritten(); });
+    bufferCount_->addObserver(bufferCountObserver_.get());
+    features_ = std::make_shared<FeatureContainer>();
+    features_->addFeature(bufferCount_);
+    features_->addFeature(frameCount_);
+    features_->addFeature(timestampFrequency_);
+}
+
+DmaPort::~DmaPort() {
+    if (isRunning()) {
+        try {
+            stop();
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        freeBuffers();
+    } catch (const std::exception&) {
+    }
+}
+
+vaxo::tools::logging::Logger* DmaPort::logger() {
+    if (logger_ == nullptr) {
+        logger_ = vaxo::tools::logging::Logging::instance().getLogger("vaxo.Orvex.DmaPort");
+    }
+    return logger_;
+}
+
+std::uint32_t DmaPort::readGeometry(int parameter, const char* failure) const {
+    std::uint32_t value = 0;
+    if (Rv_getParameter(handle_, parameter, &value, dmaId_) != 0) throw std::runtime_error(failure);
+    return value;
+}
+
+void DmaPort::writeGeometry(int parameter, std::uint32_t value, const char* failure) {
+    if (Rv_setParameter(handle_, parameter, &value, dmaId_) != 0) throw std::runtime_error(failure);
+}
+
+std::uint32_t DmaPort::width() const { return readGeometry(RV_WIDTH, "Cannot get RV_WIDTH"); }
+std::uint32_t DmaPort::height() const { return readGeometry(RV_HEIGHT, "Cannot get RV_HEIGHT"); }
+std::uint32_t DmaPort::xOffset() const {
+    return readGeometry(RV_XOFFSET, "Cannot get RV_XOFFSET");
+}
+std::uint32_t DmaPort::yOffset() const {
+    return readGeometry(RV_YOFFSET, "Cannot get RV_YOFFSET");
+}
+std::uint32_t DmaPort::format() const { return readGeometry(RV_FORMAT, "Cannot get RV_FORMAT"); }
+void DmaPort::setWidth(std::uint32_t v) { writeGeometry(RV_WIDTH, v, "Cannot set RV_WIDTH"); }
+void DmaPort::setHeight(std::uint32_t v) { writeGeometry(RV_HEIGHT, v, "Cannot set RV_HEIGHT"); }
+void DmaPort::setXOffset(std::uint32_t v) {
+    writeGeometry(RV_XOFFSET, v, "Cannot set RV_XOFFSET");
+}
+void DmaPort::setYOffset(std::uint32_t v) {
+    writeGeometry(RV_YOFFSET, v, "Cannot set RV_YOFFSET");
+}
+
+std::uint32_t DmaPort::bytesPerPixel(std::uint32_t format) {
+    switch (format) {
+        case 1: return 2;
+        case 2: return 3;
+        case 4: return 4;
+        case 5: return 5;
+        case 6: return 6;
+        default: return 1;
+    }
+}
+
+std::uint64_t DmaPort::imageSize(std::uint32_t width, std::uint32_t height, std::uint32_t format) {
+    return static_cast<std::uint64_t>(width) * height * bytesPerPixel(format);
+}
+
+void DmaPort::requireStopped() const {
+    // The library's memory head must not be released under a running acquisition.
+    if (isRunning()) throw AIKException("Buffers cannot be re-made while acquisition is running.");
+}
+
+void DmaPort::onBufferCountWritten() {
+    if (isRunning()) {
+        bufferCount_->value = appliedBufferCount_;
+        requireStopped();
+    }
+    applyCommonParams();
+    appliedBufferCount_ = bufferCount_->value;
+}
+
+void DmaPort::applyCommonParams() {
+    requireStopped();
+    buffers_.clear();
+    addressMap_ = std::unordered_map<const void*, std::shared_ptr<Buffer>>(8);
+    const std::uint32_t pixelFormat = format();
+    const std::uint32_t imageWidth = width();
+    allocate(bufferCount_->value, imageSize(imageWidth, height(), pixelFormat));
+}
+
+void DmaPort::allocate(std::uint64_t count, std::uint64_t size) {
+    requireStopped();
+    if (memoryHead_ != nullptr) freeBuffers();
+    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
+        throw AIKException("Buffer memory size exceeds the address space.");
+    }
+    RvMemHead* head = Rv_AllocMemHead(handle_, static_cast<std::size_t>(count * size),
+                                      static_cast<std::int64_t>(count));
+    if (head == nullptr) rvlib::throwRvError(Rv_getLastErrorNumber(handle_));
+    memoryHead_ = head;
+    buffers_.reserve(count);
+    addressMap_.reserve(count);
+    for (std::uint64_t n = 0; n < count; ++n) {
+        auto buffer = std::make_shared<Buffer>(size);
+        buffer->release = [this](Buffer* released) { unblockBuffer(released); };
+        buffer->index = static_cast<std::int32_t>(n);
+        buffers_.push_back(buffer);
+        addressMap_[buffer->data] = buffer;
+        const int status = Rv_AddMem(handle_, buffer->data, static_cast<std::size_t>(size),
+                                     static_cast<std::int64_t>(n), head);
+        if (status < 0) rvlib::throwRvError(status);
+    }
+    if (observer_ != nullptr) observer_->buffersAllocated();
+}
+
+void DmaPort::freeBuffers() {
+    requireStopped();
+    if (memoryHead_ == nullptr) {
+        buffers_.clear();
+        return;
+    }
+    for (const auto& buffer : buffers_) Rv_DelMem(handle_, memoryHead_, buffer->index);
+    buffers_.clear();
+    addressMap_.clear();
+    RvMemHead* head = memoryHead_;
+    memoryHead_ = nullptr;
+    Rv_FreeMemHead(handle_, head);
+}
+
+void DmaPort::start() {
+    if (isRunning()) return;
+    if (buffers_.empty()) throw AIKException("Acquisistion is not setup");
+    const int registered = Rv_registerApcHandler(handle_, dmaId_, &registration_, 0);
+    if (registered != 0) rvlib::throwRvError(registered);
+    VAXO_LOG(logger(), kTrace, kSourceFile, "start dma(" << dmaId_ << ")");
+    // Counted from 0 before the first picture can arrive.
+    __atomic_store_n(&frameCount_->value, 0ULL, __ATOMIC_RELAXED);
+    running_.store(true, std::memory_order_release);
+    const int started = Rv_AcquireEx(handle_, dmaId_, -1, RV_ACQ_BLOCKING, memoryHead_);
+    if (started != 0) {
+        running_.store(false, std::memory_order_release);
+        rvlib::throwRvError(started);
+    }
+}
+
+void DmaPort::stop() {
+    if (!isRunning()) throw AIKException("Acquisition is not running");
+    const int stopped = Rv_stopAcquireEx(handle_, dmaId_, memoryHead_, 0);
+    const int unregistered = Rv_registerApcHandler(handle_, dmaId_, nullptr, 0);
+    if (stopped != 0) rvlib::throwRvError(stopped);
+    if (unregistered != 0) rvlib::throwRvError(unregistered);
+    running_.store(false, std::memory_order_release);
+}
+
+int DmaPort::apcEntry(std::int64_t pictureNumber, void* context) {
+    static_cast<DmaPort*>(context)->pictureReceived(pictureNumber);
+    return 0;
+}
+
+void DmaPort::pictureReceived(std::int64_t pictureNumber) {
+    try {
+        if (pictureNumber < 0) {
+            if (observer_ != nullptr) observer_->dmaEvent(pictureNumber);
+            return;
+        }
+        if (!isRunning()) {
+            VAXO_LOG_SHORT(logger(), kError, "Picture received despite no acquisition running");
+            return;
+        }
+        const std::int64_t bufferNumber =
+            Rv_getImageEx(handle_, RV_IMAGE_BUFFER_NUMBER, pictureNumber, dmaId_, 0, memoryHead_);
+        std::uint64_t timestamp = 0;
+        Rv_getParameterEx(handle_, RV_TIMESTAMP_LONG, &timestamp, dmaId_, memoryHead_,
+                          bufferNumber);
+        __atomic_fetch_add(&frameCount_->value, 1ULL, __ATOMIC_RELAXED);
+        void* address = Rv_getImagePtrEx(handle_, pictureNumber, dmaId_, memoryHead_);
+        auto found = addressMap_.find(address);
+        if (found == addressMap_.end()) {
+            throw std::runtime_error("picture " + std::to_string(pictureNumber) +
+                                     " is in no buffer of this port");
+        }
+        found->second->frameValue = timestamp;
+        newBuffer(found->second);
+    } catch (const std::exception& failure) {
+        VAXO_LOG_SHORT(logger(), kError, "Error in acquisition callback " << failure.what());
+    }
+}
+
+void DmaPort::newBuffer(const std::shared_ptr<Buffer>& buffer) {
+    VAXO_LOG(logger(), kTrace, kSourceFile, "newBuffer dma(" << dmaId_ << "):" << buffer->index);
+    if (observer_ != nullptr) observer_->newBuffer(buffer);
+}
+
+void DmaPort::unblockBuffer(Buffer* buffer) {
+    const std::int64_t before =
+        Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
+    Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
+    const std::int64_t after =
+        Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
+    VAXO_LOG(logger(), kTrace, kSourceFile,
+             "unblockBuffer dma(" << dmaId_ << "):" << buffer->index << " _" << before << "-"
+                                  << after);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "acquisition/Buffer.h"
+#include "features/FeatureContainer.h"
+#include "features/FeatureObserverCallback.h"
+#include "features/NumberFeature.h"
+#include "rvlib/AcqCallbackObserver.h"
+#include "sim/include/rvlib5.h"
+
+class DmaObserver;
+
+namespace vaxo::tools::logging {
+class Logger;
+}
+
+// One DMA channel of an applet process: owns the channel's buffer ring and registers it with the
+// frame-grabber library, starts and stops acquisition, receives the library's per-picture
+// callback and hands each filled buffer to its observer. Owned by its process; channels, engines
+// and configurators hold it weakly.
+//
+// Threads: the host's threads call everything except pictureReceived, which runs on the
+// library's acquisition thread. The buffer list and address map change only while acquisition is
+// stopped (re-making them while running is refused), so the callback reads them without a lock.
+class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<DmaPort> {
+public:
+    // Reads the time stamp frequency from the library; fails when it cannot be read.
+    static std::shared_ptr<DmaPort> create(std::int32_t dmaId, RvGrabber* handle);
+    DmaPort(std::int32_t dmaId, RvGrabber* handle);
+    virtual ~DmaPort();
+    DmaPort(const DmaPort&) = delete;
+    DmaPort& operator=(const DmaPort&) = delete;
+
+    std::uint32_t width() const;
+    std::uint32_t height() const;
+    std::uint32_t xOffset() const;
+    std::uint32_t yOffset() const;
+    std::uint32_t format() const;
+    void setWidth(std::uint32_t value);
+    void setHeight(std::uint32_t value);
+    void setXOffset(std::uint32_t value);
+    void setYOffset(std::uint32_t value);
+
+    // Bytes per pixel of an RV_FORMAT value.
+    static std::uint32_t bytesPerPixel(std::uint32_t format);
+    // Bytes of one image, computed in 64 bits so that no geometry can overflow it.
+    static std::uint64_t imageSize(std::uint32_t width, std::uint32_t height, std::uint32_t format);
+
+    // Re-makes the buffers for the current geometry and "BufferCount".
+    void applyCommonParams();
+    void allocate(std::uint64_t count, std::uint64_t size);
+    void freeBuffers();
+    void start();
+    void stop();
+    bool isRunning() const { return running_.load(std::memory_order_acquire); }
+
+    const std::vector<std::shared_ptr<Buffer>>& buffers() const { return buffers_; }
+    RvMemHead* memoryHead() const { return memoryHead_; }
+    std::int32_t dmaId() const { return dmaId_; }
+    RvGrabber* handle() const { return handle_; }
+    void setObserver(DmaObserver* observer) { observer_ = observer; }
+    std::shared_ptr<FeatureContainer> features() const { return features_; }
+
+    // The library's per-picture callback, on its acquisition thread.
+    void pictureReceived(std::int64_t pictureNumber) override;
+    void newBuffer(const std::shared_ptr<Buffer>& buffer);
+    // Hands a buffer back to the library; bound to every buffer's release. Runs with the
+    // coordinator's mutex held, on whichever thread gives the buffer back.
+    void unblockBuffer(Buffer* buffer);
+
+    virtual vaxo::tools::logging::Logger* logger();
+
+private:
+    static int apcEntry(std::int64_t pictureNumber, void* context);
+    std::uint32_t readGeometry(int parameter, const char* failure) const;
+    void writeGeometry(int parameter, std::uint32_t value, const char* failure);
+    void requireStopped() const;
+    void onBufferCountWritten();
+
+    RvGrabber* handle_;
+    DmaObserver* observer_ = nullptr;  // not owned; the engine, set by the board set
+    RvMemHead* memoryHead_ = nullptr;
+    RvApcControl registration_{};
+    std::vector<std::shared_ptr<Buffer>> buffers_;
+    std::unordered_map<const void*, std::shared_ptr<Buffer>> addressMap_;
+    std::int32_t dmaId_;
+    std::atomic<bool> running_{false};
+    std::shared_ptr<NumberFeature<unsigned long long>> bufferCount_;
+    std::shared_ptr<NumberFeature<unsigned long long>> frameCount_;
+    std::shared_ptr<NumberFeature<unsigned long long>> timestampFrequency_;
+    std::shared_ptr<FeatureObserverCallback> bufferCountObserver_;
+    std::shared_ptr<FeatureContainer> features_;
+    // The "BufferCount" the current buffers were made with, restored when a re-make is refused.
+    unsigned long long appliedBufferCount_ = 0;
+    vaxo::tools::logging::Logger* logger_ = nullptr;
+};

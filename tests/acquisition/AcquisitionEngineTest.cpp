@@ -1,0 +1,240 @@
+// The engine between a DMA port of the simulated library (software-triggered) and the host.
+
+#include "acquisition/AcquisitionEngine.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "acquisition/BufferAccess.h"
+#include "acquisition/OldestFirstOverwriteStrategy.h"
+#include "adapter/Pending.h"
+#include "rvlib/DmaPort.h"
+#include "tests/support/SimGrabber.h"
+
+namespace {
+
+using vaxo::test::SimGrabber;
+using namespace std::chrono_literals;
+
+class EngineOnSimulator : public ::testing::Test {
+protected:
+    EngineOnSimulator()
+        : sim(SimGrabber::triggeredApplet(64, 48, "Gray8")),
+          port(DmaPort::create(0, sim.handle())),
+          engine(std::make_shared<AcquisitionEngine>()) {
+        engine->setDmaPort(port);
+        port->setObserver(engine.get());
+    }
+
+    ~EngineOnSimulator() override {
+        if (port->isRunning()) port->stop();
+    }
+
+    // Chooses the strategy and ring size, makes the buffers and starts; every hand-back of a
+    // buffer is recorded by its ring index.
+    void start(const char* strategy, const char* bufferCount) {
+        engine->getFeatures()->write("AcquisitionStrategy", strategy);
+        port->features()->write("BufferCount", bufferCount);
+        for (const auto& buffer : port->buffers()) {
+            auto original = buffer->release;
+            buffer->release = [this, original](Buffer* released) {
+                {
+                    std::lock_guard<std::mutex> hold(mutex);
+                    handedBack.push_back(released->index);
+                }
+                original(released);
+            };
+        }
+        port->start();
+    }
+
+    void frames(unsigned count) {
+        sim.trigger(0, count);
+        sim.waitIdle(0);
+    }
+
+    // Fetches an image and answers its picture number.
+    std::uint64_t fetch() {
+        std::vector<unsigned char> host(64 * 48);
+        engine->getImage(host.data());
+        std::uint64_t picture = 0;
+        std::memcpy(&picture, host.data(), sizeof(picture));
+        return picture;
+    }
+
+    std::vector<std::int32_t> released() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return handedBack;
+    }
+
+    std::string failureOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no failure";
+    }
+
+    SimGrabber sim;
+    std::shared_ptr<DmaPort> port;
+    std::shared_ptr<AcquisitionEngine> engine;
+    std::mutex mutex;
+    std::vector<std::int32_t> handedBack;
+};
+
+TEST_F(EngineOnSimulator, DefaultsBeforeAnyWrite) {
+    char value[256];
+    engine->getFeatures()->read("AcquisitionStrategy", value);
+    EXPECT_STREQ(value, "OldestFirstOverwrite");
+    engine->getFeatures()->read("Transformation", value);
+    EXPECT_STREQ(value, "NoTransformation");
+    EXPECT_EQ(engine->getFeatures()->getValidEnum("AcquisitionStrategy", 1), "OldestFirstOverwrite");
+    EXPECT_FALSE(engine->isPlanar());
+}
+
+TEST_F(EngineOnSimulator, NewestOnlyGivesTheNewestAndReleasesOlderInArrivalOrder) {
+    start("NewestOnly", "5");
+    frames(3);
+    EXPECT_EQ(released(), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(fetch(), 3u);
+    EXPECT_EQ(released(), (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+TEST_F(EngineOnSimulator, OldestFirstOverwriteKeepsOneBufferFreeAndDeliversTheRestInOrder) {
+    start("OldestFirstOverwrite", "4");
+    frames(6);
+    EXPECT_EQ(released(), (std::vector<std::int32_t>{0, 1, 2}));
+    {
+        BufferAccess access(*engine->coordinator());
+        EXPECT_EQ(access.freeQueue().size(), 1u);
+        EXPECT_EQ(access.readyQueue().size(), 3u);
+    }
+    EXPECT_EQ(fetch(), 4u);
+    EXPECT_EQ(fetch(), 5u);
+    EXPECT_EQ(fetch(), 6u);
+    EXPECT_EQ(sim.counters(0).framesLost, 0u);
+}
+
+TEST_F(EngineOnSimulator, OldestFirstReportsLostImagesOnceAndKeepsTheWaitingOnes) {
+    start("OldestFirst", "2");
+    frames(4);
+    EXPECT_EQ(sim.counters(0).framesLost, 2u);
+    EXPECT_EQ(failureOf([&] { fetch(); }), "2 images lost due buffer overflow");
+    EXPECT_TRUE(released().empty()) << "no waiting image was given up";
+    EXPECT_EQ(fetch(), 1u);
+    EXPECT_EQ(fetch(), 2u);
+}
+
+TEST_F(EngineOnSimulator, HeldCurrentImageIsReturnedAgain) {
+    start("OldestFirstOverwrite", "5");
+    frames(2);
+    engine->waitForIntegration();
+    engine->waitForIntegration();
+    std::shared_ptr<Buffer> current = engine->currentImage().lock();
+    ASSERT_TRUE(current);
+    std::uint64_t picture = 0;
+    std::memcpy(&picture, current->data, sizeof(picture));
+    EXPECT_EQ(picture, 1u);
+    EXPECT_EQ(fetch(), 1u);
+    EXPECT_EQ(fetch(), 2u);
+}
+
+TEST_F(EngineOnSimulator, NullDestinationConsumesNoImage) {
+    start("OldestFirstOverwrite", "5");
+    frames(1);
+    EXPECT_EQ(failureOf([&] { engine->getImage(nullptr); }), "Pointer to raw memory is not valid");
+    EXPECT_EQ(fetch(), 1u);
+}
+
+TEST_F(EngineOnSimulator, NoImageIsPendingAndTimeoutZeroDoesNotWait) {
+    start("OldestFirstOverwrite", "5");
+    try {
+        engine->waitForIntegration();
+        FAIL();
+    } catch (const Pending& pending) {
+        EXPECT_STREQ(pending.what(), "No image arrived within the given timeout.");
+    }
+    OldestFirstOverwriteStrategy strategy;
+    strategy.setCoordinator(engine->coordinator());
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_THROW(strategy.waitImage(0), Pending);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5ms);
+}
+
+TEST_F(EngineOnSimulator, LargestTimeoutWaitsForTheNextImage) {
+    start("OldestFirstOverwrite", "5");
+    OldestFirstOverwriteStrategy strategy;
+    strategy.setCoordinator(engine->coordinator());
+    // The port reports to the engine, whose strategy shares the coordinator with this one.
+    std::thread producer([&] {
+        std::this_thread::sleep_for(50ms);
+        sim.trigger(0, 1);
+    });
+    strategy.waitImage(std::numeric_limits<std::int64_t>::max());
+    producer.join();
+    EXPECT_EQ(fetch(), 1u);
+}
+
+TEST_F(EngineOnSimulator, StrategyAndTransformationAreRefusedDuringAcquisition) {
+    start("OldestFirstOverwrite", "5");
+    const std::string refused =
+        "Feature could not be written. (This feature cannot be modified during acquisition.)";
+    EXPECT_EQ(failureOf([&] { engine->getFeatures()->write("AcquisitionStrategy", "NewestOnly"); }),
+              refused);
+    EXPECT_EQ(failureOf([&] { engine->getFeatures()->write("Transformation", "RGB8PackedToPlanar"); }),
+              refused);
+    char value[256];
+    engine->getFeatures()->read("AcquisitionStrategy", value);
+    EXPECT_STREQ(value, "OldestFirstOverwrite");
+    EXPECT_FALSE(engine->isPlanar());
+    port->stop();
+    engine->getFeatures()->write("Transformation", "RGB8PackedToPlanar");
+    EXPECT_TRUE(engine->isPlanar());
+    engine->getFeatures()->write("AcquisitionStrategy", "NewestOnly");
+    engine->getFeatures()->read("AcquisitionStrategy", value);
+    EXPECT_STREQ(value, "NewestOnly");
+}
+
+TEST_F(EngineOnSimulator, EveryBufferIsAccountedForOverThousandsOfFrames) {
+    start("OldestFirstOverwrite", "5");
+    std::uint64_t last = 0;
+    for (int round = 0; round < 300; ++round) {
+        frames(10);
+        for (int i = 0; i < round % 4; ++i) {
+            const std::uint64_t picture = fetch();
+            EXPECT_GT(picture, last);
+            last = picture;
+        }
+        if (round % 7 == 0) engine->waitForIntegration();  // leave one image current
+        BufferAccess access(*engine->coordinator());
+        const std::size_t held = access.readyQueue().size() + (access.getCurrent().expired() ? 0 : 1);
+        ASSERT_EQ(access.freeQueue().size() + held, 5u) << "round " << round;
+        ASSERT_EQ(static_cast<std::int64_t>(held),
+                  Rv_getStatusEx(port->handle(), RV_STATUS_BLOCKED_BUFFERS, 0, 0, port->memoryHead()))
+            << "round " << round;
+    }
+    EXPECT_EQ(sim.counters(0).framesDelivered, 3000u);
+}
+
+TEST_F(EngineOnSimulator, AWaitingHostThreadUsesNoCpu) {
+    start("OldestFirstOverwrite", "5");
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) EXPECT_THROW(engine->waitForIntegration(), Pending);
+    const auto wall = std::chrono::steady_clock::now() - start;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double cpuSeconds =
+        (after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_GE(wall, 30 * 7ms);
+    EXPECT_LT(cpuSeconds, 0.2 * std::chrono::duration<double>(wall).count());
+}
+
+}  // namespace

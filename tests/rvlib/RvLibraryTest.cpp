@@ -1,0 +1,52 @@
+#include "rvlib/RvLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "rvlib/RvError.h"
+#include "tests/support/TempRuntimeRoot.h"
+
+namespace {
+
+using vaxo::test::TempRuntimeRoot;
+
+TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
+    ::unsetenv("VAXODIR5_64");
+    ::unsetenv("VAXODIR5");
+    EXPECT_EQ(Rv_InitLibraries(nullptr), -2130);
+    EXPECT_EQ(Rv_getBoardType(0), -2130);
+    EXPECT_EQ(Rv_InitConfigEx("x.tcz", 0, 0), nullptr);
+    Rv_FreeLibraries();  // does nothing, and does not crash
+    EXPECT_FALSE(rvlib::isBound());
+
+    TempRuntimeRoot root{{false, false, true}};
+    ::setenv("VAXODIR5", root.root().c_str(), 1);
+    EXPECT_EQ(Rv_InitLibraries(nullptr), 0);
+    EXPECT_TRUE(rvlib::isBound());
+    Rv_FreeLibraries();
+}
+
+TEST(RvLibrary, ALibraryLackingOperationsStillBinds) {
+    TempRuntimeRoot root{{false, false, false}};
+    root.copyIn(VAXO_TEST_PARTIAL_RVLIB, "bin/librvlib5.so");
+    ::setenv("VAXODIR5_64", root.root().c_str(), 1);
+    EXPECT_EQ(Rv_InitLibraries(nullptr), 0);
+    EXPECT_EQ(Rv_getBoardType(3), 4242);
+    EXPECT_EQ(Rv_AcquireEx(nullptr, 0, -1, 2, nullptr), -2130);
+    EXPECT_EQ(Rv_getImagePtrEx(nullptr, 1, 0, nullptr), nullptr);
+    EXPECT_EQ(Rv_InitConfigEx("x.tcz", 0, 0), nullptr);
+    Rv_FreeLibraries();
+}
+
+TEST(RvLibrary, ErrorTextCarriesTheSignedCode) {
+    EXPECT_EQ(rvlib::rvErrorText(-2070), "rv error code: -2070");
+    try {
+        rvlib::throwRvError(-5);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "rv error code: -5");
+    }
+}
+
+}  // namespace
