@@ -1,0 +1,63 @@
+#pragma once
+// Control interface of the simulated "rvlib5" runtime, for tests only. Exported from the same
+// library as the rvlib5 operations; the real library has none of these names, so clients bind
+// them at run time and treat their absence as "not running on the simulator".
+//
+// Channels are addressed by board index and DMA id: the simulator allows one loaded applet per
+// board, so the pair names one DMA channel of one grabber.
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Trigger modes of a DMA channel (also the values of its "TriggerMode" parameter).
+enum { RVSIM_FREE_RUN = 0, RVSIM_SOFTWARE_TRIGGER = 1, RVSIM_APPLET_DEFAULT = -1 };
+
+typedef struct RvSimCounters {
+    uint64_t framesDelivered;    // frames written into a buffer and reported, since the last start
+    uint64_t framesLost;         // frames dropped for want of a free buffer, since the last start
+    uint64_t buffersHandedBack;  // blocked buffers given back through Rv_setStatusEx, since start
+    uint64_t errorsDelivered;    // negative picture numbers passed to the callback, since start
+} RvSimCounters;
+
+// Makes the named operation (e.g. "Rv_AcquireEx") fail with code: on its next call only
+// (always = 0) or on every call until cleared (always != 0). The failing call does nothing else;
+// a handle- or address-returning operation returns null and sets the last error number to code.
+// Returns 0, or RV_ERR_INVALID_PARAMETER for a name that is not an rvlib5 operation.
+int RvSim_injectFailure(const char* operation, int64_t code, int always);
+// Removes every injected failure.
+void RvSim_clearInjections(void);
+
+// Number of calls of the named operation since the library was loaded; negative for an unknown
+// name.
+int64_t RvSim_callCount(const char* operation);
+// The integer arguments of the last call of the named operation, in argument order (pointers as
+// their address, texts as their address), copied into values (at most capacity of them).
+// Returns the number of arguments, or a negative code when the name is unknown or never called.
+int RvSim_lastArguments(const char* operation, int64_t* values, int capacity);
+// The text argument of the last call of the named operation (applet path, parameter name, or the
+// text given to a string parameter), NUL-terminated. Returns 0, RV_ERR_NOT_AVAILABLE when that
+// call had no text, RV_ERR_NOT_ENOUGH_MEMORY when it does not fit (length receives the size
+// needed, NUL included).
+int RvSim_lastText(const char* operation, char* buffer, unsigned int* length);
+
+// Trigger mode of one channel, effective for its next frame. RVSIM_APPLET_DEFAULT restores the
+// mode the applet description chose.
+int RvSim_setTriggerMode(unsigned int boardIndex, unsigned int dma, int mode);
+// Trigger mode given to every channel of applets loaded from now on, overriding the applet
+// description; RVSIM_APPLET_DEFAULT (the initial setting) uses the description's mode.
+void RvSim_setDefaultTriggerMode(int mode);
+// Asks a channel in software trigger mode for count more frames.
+int RvSim_trigger(unsigned int boardIndex, unsigned int dma, unsigned int count);
+// Makes a running channel report code (negative) to its callback, as the hardware reports an error.
+int RvSim_deliverError(unsigned int boardIndex, unsigned int dma, int64_t code);
+// Waits until the channel has handled every trigger and error asked for so far (callbacks
+// returned included), at most timeoutMs. Returns 0 or RV_ERR_TIMEOUT.
+int RvSim_waitIdle(unsigned int boardIndex, unsigned int dma, unsigned int timeoutMs);
+int RvSim_getCounters(unsigned int boardIndex, unsigned int dma, RvSimCounters* counters);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/rvlib5/FrameGeometry.h"
+
+namespace rvsim {
+
+// Writes the simulator's test pattern. The sensor image repeats every 256 columns, so one
+// prepared band of width + 255 columns holds every horizontal position the pattern moves to;
+// a frame is then one memcpy per row out of that band, plus the picture number in its first
+// 8 bytes. Owned by one DMA channel; prepare() runs when acquisition starts, write() on the
+// channel's acquisition thread.
+class FrameGenerator {
+  public:
+    // Number of columns after which the sensor image repeats.
+    static constexpr uint32_t kPeriod = 256;
+
+    // Computes the band for this geometry (the generator's only allocation).
+    void prepare(const FrameGeometry& geometry);
+    std::size_t frameSize() const { return frameSize_; }
+    // Writes the frame of this picture number into destination, at most capacity bytes; the
+    // pattern has moved step columns per picture since picture 1.
+    void write(uint8_t* destination, std::size_t capacity, int64_t pictureNumber,
+               uint64_t step) const;
+
+    // The sensor image's components at sensor position (x, y), 8 bits each.
+    static uint8_t gray(uint32_t x, uint32_t y);
+    static uint8_t red(uint32_t x, uint32_t y);
+    static uint8_t green(uint32_t x, uint32_t y);
+    static uint8_t blue(uint32_t x, uint32_t y);
+
+  private:
+    void writePixel(uint8_t* pixel, uint32_t x, uint32_t y) const;
+
+    FrameGeometry geometry_;
+    std::size_t bytesPerPixel_ = 1;
+    std::size_t rowBytes_ = 0;
+    std::size_t bandRowBytes_ = 0;
+    std::size_t frameSize_ = 0;
+    std::vector<uint8_t> band_;
+};
+
+}  // namespace rvsim

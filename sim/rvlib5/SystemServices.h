@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace rvsim {
+
+// The operating-system services the simulated library needs, kept in this one place. The
+// library stands for the maker's own component, so it does not share the adapter's platform
+// layer.
+class SystemServices {
+  public:
+    enum class LibraryDescription { Exported, None, NotLoadable };
+
+    // Value of an environment variable; empty when unset.
+    static std::string environmentVariable(const char* name);
+    // Full path of this library's own file; empty when unknown.
+    static std::string ownLibraryPath();
+    // Whole content of a regular file; false when it cannot be read.
+    static bool readFile(const std::string& path, std::string& content);
+    // Whether file content is a shared library image (ELF).
+    static bool isSharedLibraryImage(const std::string& content);
+    // Loads an applet library for a moment and copies the text of its exported description
+    // function "RvSimAppletDescription" (const char* (void)).
+    static LibraryDescription appletLibraryDescription(const std::string& path,
+                                                       std::string& description);
+};
+
+}  // namespace rvsim
