@@ -27,6 +27,7 @@ struct PlanarConversionVariant {
 // Every kernel this processor can run, the scalar reference first; for tests and benchmarks.
 std::vector<PlanarConversionVariant> availablePlanarConversions();
 
-// Frames larger than this are written with non-temporal stores where the processor allows:
-// they do not fit in the cache next to their source, so caching the planes only evicts data.
-constexpr std::uint64_t kPlanarStreamingThreshold = 8u * 1024u * 1024u;
+// Frames larger than this are written with non-temporal stores where the processor allows: half
+// the last-level cache (8 MiB where its size is unknown). Such planes would not stay cached next
+// to their source anyway, and writing around the cache saves reading the destination first.
+std::uint64_t planarStreamingThreshold();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct TransformCase {
     std::vector<unsigned char> frame;
     std::vector<unsigned char> planar;  // what RGB8PackedToPlanar writes, nothing beyond
 };
+
+// Shows a case by its frame size in test output.
+void PrintTo(const TransformCase& testCase, std::ostream* out) {
+    *out << testCase.frame.size() << "-byte frame";
+}
 
 class PixelTransformationTest : public ::testing::TestWithParam<TransformCase> {
   protected:

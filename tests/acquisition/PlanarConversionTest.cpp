@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,12 +98,10 @@ TEST_P(PlanarConversionTest, LargeFramesMatchReference) {
     std::mt19937 random(7);
     // Pixel counts that are and are not multiples of 16 and 32, below and above the size from
     // which the dispatcher streams.
-    const std::uint64_t sizes[] = {3 * 4096,
-                                   3 * 4096 + 3 * 21 + 2,
-                                   3 * (1u << 20),
-                                   3 * (1u << 20) + 3 * 5 + 1,
-                                   kPlanarStreamingThreshold / 48 * 48 + 48 * 3,
-                                   kPlanarStreamingThreshold / 48 * 48 + 48 * 3 + 3 * 7 + 2};
+    const std::uint64_t streamed = planarStreamingThreshold() / 48 * 48 + 48 * 3;
+    const std::uint64_t sizes[] = {3 * 4096,       3 * 4096 + 3 * 21 + 2,
+                                   3 * (1u << 20), 3 * (1u << 20) + 3 * 5 + 1,
+                                   streamed,       streamed + 3 * 7 + 2};
     const std::size_t offsets[][2] = {{0, 0}, {5, 17}, {31, 1}};
     for (const std::uint64_t size : sizes) {
         for (const auto& offset : offsets) {
