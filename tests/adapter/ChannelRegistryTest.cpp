@@ -1,0 +1,86 @@
+#include "adapter/ChannelRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "adapter/AIKException.h"
+#include "adapter/VideoChannel.h"
+
+namespace {
+
+class NamedChannel : public VideoChannel {
+public:
+    explicit NamedChannel(std::string name) : name_(std::move(name)) {}
+    std::weak_ptr<DmaPort> dmaPort() override { return {}; }
+    std::weak_ptr<AppletProcess> appletProcess() override { return {}; }
+    std::weak_ptr<BoardWrapper> board() override { return {}; }
+    std::weak_ptr<AcquisitionEngine> acquisitionEngine() override { return {}; }
+    std::string name() override { return name_; }
+    bool isValid() override { return true; }
+    std::weak_ptr<FeatureContainer> featureContainer() override { return {}; }
+
+private:
+    std::string name_;
+};
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+class Registry : public ::testing::Test {
+protected:
+    ~Registry() override { ChannelRegistry::destroy(); }
+
+    std::shared_ptr<NamedChannel> first = std::make_shared<NamedChannel>("first");
+    std::shared_ptr<NamedChannel> second = std::make_shared<NamedChannel>("second");
+};
+
+TEST_F(Registry, NumbersChannelsInRegistrationOrderAndFindsThemByIndex) {
+    ChannelRegistry& registry = ChannelRegistry::instance();
+    EXPECT_EQ(registry.add(first), 1u);
+    EXPECT_EQ(registry.add(second), 2u);
+    EXPECT_EQ(registry.channelAt(1)->name(), "second");
+    EXPECT_EQ(registry.handleAt(0), 1u);
+    EXPECT_EQ(failureOf([&] { registry.channelAt(-1); }), "index is not valid");
+    EXPECT_EQ(failureOf([&] { registry.handleAt(2); }), "index is not valid");
+}
+
+TEST_F(Registry, OpenLookupAndClose) {
+    ChannelRegistry& registry = ChannelRegistry::instance();
+    registry.add(first);
+    EXPECT_EQ(failureOf([&] { registry.lookup(1); }), "Invalid channelID");
+    EXPECT_EQ(registry.open(1)->name(), "first");
+    EXPECT_EQ(registry.openCount(), 1u);
+    EXPECT_EQ(failureOf([&] { registry.open(1); }), "Handle already exists");
+    EXPECT_EQ(failureOf([&] { registry.open(9); }), "Channel does not exits");
+    EXPECT_EQ(ChannelRegistry::lookupOpen(1)->name(), "first");
+    registry.close(1);
+    registry.close(1);  // closing a closed handle is no error
+    EXPECT_EQ(registry.openCount(), 0u);
+    EXPECT_EQ(failureOf([&] { ChannelRegistry::lookupOpen(1); }), "Invalid channelID");
+}
+
+TEST_F(Registry, HoldsChannelsOnlyWeakly) {
+    ChannelRegistry& registry = ChannelRegistry::instance();
+    registry.add(first);
+    registry.open(1);
+    first.reset();
+    EXPECT_EQ(failureOf([&] { registry.lookup(1); }), "Invalid channelID");
+}
+
+TEST_F(Registry, LookupWithoutRegistryCreatesNone) {
+    EXPECT_EQ(failureOf([&] { ChannelRegistry::lookupOpen(1); }), "Invalid channelID");
+    EXPECT_FALSE(ChannelRegistry::exists());
+    ChannelRegistry::instance().add(first);
+    ChannelRegistry::destroy();
+    EXPECT_EQ(ChannelRegistry::instance().add(second), 1u) << "a new registry starts at 1";
+}
+
+}  // namespace
