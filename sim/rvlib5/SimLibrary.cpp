@@ -47,7 +47,15 @@ void SimLibrary::release() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (initCount_ == 0 || --initCount_ > 0) return;
-        leftovers.swap(grabbers_);
+        for (auto entry = grabbers_.begin(); entry != grabbers_.end();) {
+            // A grabber whose callback is the caller cannot wait for its own thread: it stays.
+            if (entry->second->isAcquisitionThread()) {
+                ++entry;
+            } else {
+                leftovers.insert(*entry);
+                entry = grabbers_.erase(entry);
+            }
+        }
     }
     for (auto& entry : leftovers) entry.second->stopAll();
 }

@@ -31,7 +31,7 @@ class SimLibrary {
     static SimLibrary& instance();
 
     // Rv_InitLibraries / Rv_FreeLibraries: nested calls count; the outermost release frees the
-    // grabbers still loaded.
+    // grabbers still loaded (except one whose own callback is the caller).
     int initialise();
     void release();
 

@@ -86,7 +86,8 @@ TEST(DefaultConfiguration, IsReadBesideTheLibrary) {
     TempRuntimeRoot root({.rvlib = true});
     root.writeFile("share/rvsim/boards.json",
                    R"({"boards": [{"index": 3, "type": 2898, "name": "Orvex VX-GEV Dual"}]})");
-    templates::platform::SharedLibrary library(root.bin() + "/librvlib5.so", true, true);
+    // Kept loaded, as clients keep it: the library's process-wide state lives until exit.
+    templates::platform::SharedLibrary library(root.bin() + "/librvlib5.so", false, true);
     ASSERT_NE(library.handle(), nullptr) << library.errorText();
     auto getBoardType = reinterpret_cast<int (*)(int)>(library.symbol("Rv_getBoardType"));
     ASSERT_NE(getBoardType, nullptr);
