@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -166,6 +167,28 @@ TEST_F(EngineOnSimulator, NoImageIsPendingAndTimeoutZeroDoesNotWait) {
     const auto before = std::chrono::steady_clock::now();
     EXPECT_THROW(strategy.waitImage(0), Pending);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5ms);
+}
+
+TEST_F(EngineOnSimulator, QueuesHeldElsewhereForTheWholeWaitArePending) {
+    start("OldestFirstOverwrite", "5");
+    frames(1);
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread holder([&] {
+        BufferAccess access(*engine->coordinator());
+        holding = true;
+        while (!done) std::this_thread::sleep_for(1ms);
+    });
+    while (!holding) std::this_thread::sleep_for(1ms);
+    try {
+        engine->waitForIntegration();
+        ADD_FAILURE() << "no Pending";
+    } catch (const Pending& pending) {
+        EXPECT_STREQ(pending.what(), "Cannot lock BufferAccess.");
+    }
+    done = true;
+    holder.join();
+    EXPECT_EQ(fetch(), 1u) << "the image is still there";
 }
 
 TEST_F(EngineOnSimulator, LargestTimeoutWaitsForTheNextImage) {
