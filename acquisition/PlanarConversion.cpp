@@ -263,9 +263,9 @@ __attribute__((target("avx2"))) void convertAvx2Streaming(const unsigned char* s
 
 #endif  // VAXO_PLANAR_X86
 
-// Size in bytes of the processor's largest cache as CPUID describes it, 0 when it does not.
-std::uint64_t lastLevelCacheSize() {
-    std::uint64_t largest = 0;
+// Size in bytes of the processor's level-2 cache (its largest per-core cache) as CPUID describes
+// it, 0 when it does not.
+std::uint64_t secondLevelCacheSize() {
 #ifdef VAXO_PLANAR_X86
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0) {
@@ -288,15 +288,18 @@ std::uint64_t lastLevelCacheSize() {
         if ((eax & 0x1f) == 0) {
             break;
         }
+        const unsigned int type = eax & 0x1f;  // 1 data, 2 instructions, 3 unified
+        if (((eax >> 5) & 0x7) != 2 || type == 2) {
+            continue;
+        }
         const std::uint64_t ways = (ebx >> 22) + 1;
         const std::uint64_t partitions = ((ebx >> 12) & 0x3ff) + 1;
         const std::uint64_t lineSize = (ebx & 0xfff) + 1;
         const std::uint64_t sets = static_cast<std::uint64_t>(ecx) + 1;
-        const std::uint64_t size = ways * partitions * lineSize * sets;
-        largest = size > largest ? size : largest;
+        return ways * partitions * lineSize * sets;
     }
 #endif
-    return largest;
+    return 0;
 }
 
 struct Dispatch {
@@ -306,8 +309,8 @@ struct Dispatch {
 };
 
 Dispatch chooseKernels() {
-    const std::uint64_t cache = lastLevelCacheSize();
-    const std::uint64_t threshold = cache != 0 ? cache / 2 : 8u * 1024u * 1024u;
+    const std::uint64_t cache = secondLevelCacheSize();
+    const std::uint64_t threshold = cache != 0 ? cache : 1024u * 1024u;
 #ifdef VAXO_PLANAR_X86
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {

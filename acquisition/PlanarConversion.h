@@ -27,7 +27,9 @@ struct PlanarConversionVariant {
 // Every kernel this processor can run, the scalar reference first; for tests and benchmarks.
 std::vector<PlanarConversionVariant> availablePlanarConversions();
 
-// Frames larger than this are written with non-temporal stores where the processor allows: half
-// the last-level cache (8 MiB where its size is unknown). Such planes would not stay cached next
-// to their source anyway, and writing around the cache saves reading the destination first.
+// Frames larger than this are written with non-temporal stores where the processor allows: the
+// size of the level-2 cache (1 MiB where it is unknown). A freshly grabbed frame comes from memory,
+// and writing its planes around the cache saves reading the destination first, which is faster
+// than cached stores at every size measured; only a frame small enough to stay in the core's own
+// cache is left there for the host's next step.
 std::uint64_t planarStreamingThreshold();

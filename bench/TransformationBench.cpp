@@ -33,20 +33,23 @@ const FrameSize kFrames[] = {
     {"4096x3072 RGB", 4096u * 3072u * 3u},
 };
 
-// Frames in DMA buffers with host destinations of the same size, all touched once so that no
-// page fault falls into a measurement. Each iteration takes the next frame: with one frame the
-// data stays cached as far as it fits ("warm"); with a pool several times the last-level cache
-// every frame comes from memory, as a freshly grabbed one does ("cold").
+// Frames in DMA buffers and host destinations of the same size, all touched once so that no page
+// fault falls into a measurement. Each iteration takes the next frame and the next destination. A
+// single one stays cached as far as it fits; a pool several times the last-level cache comes from
+// memory every time. Modes: "warm" (one frame, one destination), "fresh" (frames from memory as
+// freshly grabbed ones are, one destination the host reuses), "cold" (both from memory).
 struct FramePool {
-    FramePool(std::uint64_t bytes, std::size_t count) {
+    FramePool(std::uint64_t bytes, std::size_t frames, std::size_t destinationCount) {
         std::uint32_t state = 12345;
-        for (std::size_t frame = 0; frame < count; ++frame) {
+        for (std::size_t frame = 0; frame < frames; ++frame) {
             auto buffer = std::make_shared<Buffer>(bytes);
             for (std::uint64_t i = 0; i < bytes; ++i) {
                 state = state * 1664525u + 1013904223u;
                 buffer->data[i] = static_cast<unsigned char>(state >> 24);
             }
             buffers.push_back(buffer);
+        }
+        for (std::size_t destination = 0; destination < destinationCount; ++destination) {
             destinations.emplace_back(bytes, 0);
         }
     }
@@ -56,10 +59,11 @@ struct FramePool {
 
 struct Mode {
     const char* name;
-    bool cold;
+    bool coldFrames;
+    bool coldDestinations;
 };
 
-const Mode kModes[] = {{"warm", false}, {"cold", true}};
+const Mode kModes[] = {{"warm", false, false}, {"fresh", true, false}, {"cold", true, true}};
 
 std::uint64_t largestCache() {
     std::uint64_t largest = 0;
@@ -75,14 +79,17 @@ void registerBenchmark(const std::string& name, const std::string& suffix, std::
     benchmark::RegisterBenchmark(
         (name + suffix).c_str(),
         [pool, body, bytes](benchmark::State& state) {
-            const std::size_t count = pool->buffers.size();
-            std::size_t next = 0;
+            const std::size_t frames = pool->buffers.size();
+            const std::size_t destinations = pool->destinations.size();
+            std::size_t frame = 0;
+            std::size_t target = 0;
             for (auto _ : state) {
-                unsigned char* destination = pool->destinations[next].data();
-                body(pool->buffers[next], destination);
+                unsigned char* destination = pool->destinations[target].data();
+                body(pool->buffers[frame], destination);
                 benchmark::DoNotOptimize(destination);
                 benchmark::ClobberMemory();
-                next = next + 1 == count ? 0 : next + 1;
+                frame = frame + 1 == frames ? 0 : frame + 1;
+                target = target + 1 == destinations ? 0 : target + 1;
             }
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
         })
@@ -91,9 +98,10 @@ void registerBenchmark(const std::string& name, const std::string& suffix, std::
 }
 
 void registerFrame(const FrameSize& size, const Mode& mode) {
-    const std::size_t count =
-        mode.cold ? static_cast<std::size_t>(4 * largestCache() / (2 * size.bytes) + 2) : 1;
-    auto pool = std::make_shared<FramePool>(size.bytes, count);
+    // Enough frames (and destinations) to pass four times the largest cache between two uses.
+    const auto coldCount = static_cast<std::size_t>(4 * largestCache() / size.bytes + 2);
+    auto pool = std::make_shared<FramePool>(size.bytes, mode.coldFrames ? coldCount : 1,
+                                            mode.coldDestinations ? coldCount : 1);
     auto planar = std::make_shared<RGB8PackedToPlanar>();
     auto copy = std::make_shared<NoTransformation>();
     const std::uint64_t pixels = size.bytes / 3;
@@ -140,14 +148,23 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Iteration) {
                 times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }
 
     // Median time per frame in microseconds, 0 when the benchmark did not run.
     double median(const std::string& name) const {
+        const auto aggregate = medians_.find(name);
+        if (aggregate != medians_.end()) {
+            return aggregate->second;
+        }
         const auto found = times_.find(name);
         if (found == times_.end() || found->second.empty()) {
             return 0.0;
@@ -159,6 +176,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, double> medians_;  // reported when only aggregates are shown
 };
 
 void printSummary(const SummaryReporter& reporter) {
