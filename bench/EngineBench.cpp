@@ -1,0 +1,260 @@
+// The engine's image path against the simulated frame-grabber library (software-triggered):
+// fetch-and-copy of a ready image (buffer hand-back included) against memcpy of the same bytes,
+// and the wake-up latency from the library's callback to a waiting waitForIntegration returning.
+// Ratios and percentiles are printed at the end of the run.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquisition/AcquisitionEngine.h"
+#include "adapter/Pending.h"
+#include "rvlib/DmaPort.h"
+#include "rvlib/RvLibrary.h"
+#include "sim/include/rvlib5_sim.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FrameSize {
+    const char* name;
+    unsigned width;
+    unsigned height;
+    const char* format;
+    unsigned bytesPerPixel;
+};
+
+const FrameSize kFrames[] = {
+    {"640x480 mono", 640, 480, "Gray8", 1},
+    {"2048x1536 RGB", 2048, 1536, "RGB24", 3},
+    {"4096x3072 RGB", 4096, 3072, "RGB24", 3},
+};
+
+// Stamps the callback's arrival, then hands the buffer on to the engine. On the library's thread.
+class StampingObserver : public DmaObserver {
+public:
+    void newBuffer(std::weak_ptr<Buffer> buffer) override {
+        arrival.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+        engine->newBuffer(std::move(buffer));
+    }
+    void dmaEvent(std::int64_t code) override { engine->dmaEvent(code); }
+    void buffersAllocated() override { engine->buffersAllocated(); }
+
+    std::shared_ptr<AcquisitionEngine> engine;
+    std::atomic<Clock::rep> arrival{0};
+};
+
+// The simulated library, bound from the build's runtime root, with its trigger controls.
+class Simulator {
+public:
+    static Simulator& instance() {
+        static Simulator simulator;
+        return simulator;
+    }
+
+    // Loads a software-triggered applet of this size on board 0 and makes a started channel.
+    struct Channel {
+        RvGrabber* grabber = nullptr;
+        std::shared_ptr<DmaPort> port;
+        std::shared_ptr<AcquisitionEngine> engine;
+        ~Channel() {
+            if (port && port->isRunning()) port->stop();
+            engine.reset();
+            port.reset();
+            if (grabber != nullptr) Rv_FreeGrabber(grabber);
+        }
+    };
+
+    // With a stamping observer, the port reports to it and it forwards to the engine.
+    std::unique_ptr<Channel> open(const FrameSize& frame, StampingObserver* stamping = nullptr) {
+        const std::string applet = directory_ + "/bench-" + std::to_string(frame.width) + ".bsx";
+        std::ofstream(applet) << R"({"name": "Bench", "frameRate": 0, "triggerMode": "software",)"
+                              << R"("processes": [{"cameraPorts": 1, "dmas": [{"width": )"
+                              << frame.width << R"(, "height": )" << frame.height
+                              << R"(, "format": ")" << frame.format
+                              << R"(", "maxWidth": 8192, "maxHeight": 8192}]}]})";
+        auto channel = std::make_unique<Channel>();
+        channel->grabber = Rv_InitEx(applet.c_str(), 0, 0);
+        if (channel->grabber == nullptr) {
+            std::fprintf(stderr, "cannot load the bench applet: %d\n", Rv_getLastErrorNumber(nullptr));
+            std::exit(1);
+        }
+        channel->port = DmaPort::create(0, channel->grabber);
+        channel->engine = std::make_shared<AcquisitionEngine>();
+        channel->engine->setDmaPort(channel->port);
+        if (stamping != nullptr) stamping->engine = channel->engine;
+        channel->port->setObserver(stamping != nullptr ? static_cast<DmaObserver*>(stamping)
+                                                       : channel->engine.get());
+        channel->port->applyCommonParams();
+        channel->port->start();
+        return channel;
+    }
+
+    void trigger() const { trigger_(0, 0, 1); }
+    void waitIdle() const { waitIdle_(0, 0, 10000); }
+
+private:
+    Simulator() {
+        directory_ = (std::filesystem::temp_directory_path() / "vaxo-engine-bench").string();
+        std::filesystem::create_directories(directory_);
+        ::setenv("VAXODIR5_64", VAXO_BENCH_RUNTIME_ROOT, 1);
+        if (Rv_InitLibraries(nullptr) != 0) {
+            std::fprintf(stderr, "the simulated library is not in %s/bin\n", VAXO_BENCH_RUNTIME_ROOT);
+            std::exit(1);
+        }
+        void* library = ::dlopen(VAXO_BENCH_RUNTIME_ROOT "/bin/librvlib5.so", RTLD_NOW | RTLD_NOLOAD);
+        trigger_ = reinterpret_cast<decltype(&RvSim_trigger)>(::dlsym(library, "RvSim_trigger"));
+        waitIdle_ = reinterpret_cast<decltype(&RvSim_waitIdle)>(::dlsym(library, "RvSim_waitIdle"));
+    }
+
+    std::string directory_;
+    decltype(&RvSim_trigger) trigger_ = nullptr;
+    decltype(&RvSim_waitIdle) waitIdle_ = nullptr;
+};
+
+void recordBytes(benchmark::State& state, std::uint64_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// Fetch-and-copy of an image that is ready: the simulator writes the frame while the clock is
+// stopped, then getImage copies it into host memory and hands the buffer back.
+void FetchAndCopy(benchmark::State& state, const FrameSize& frame) {
+    auto channel = Simulator::instance().open(frame);
+    const std::uint64_t bytes = std::uint64_t{frame.width} * frame.height * frame.bytesPerPixel;
+    std::vector<unsigned char> host(bytes, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Simulator::instance().trigger();
+        Simulator::instance().waitIdle();
+        state.ResumeTiming();
+        channel->engine->getImage(host.data());
+    }
+    benchmark::DoNotOptimize(host.data());
+    recordBytes(state, bytes);
+}
+
+// The reference: memcpy of the same bytes from the same DMA buffer, just written by the
+// simulator, into the same host memory. Only the copy is timed; the fetch that gives the buffer
+// back runs while the clock is stopped.
+void Memcpy(benchmark::State& state, const FrameSize& frame) {
+    auto channel = Simulator::instance().open(frame);
+    const std::uint64_t bytes = std::uint64_t{frame.width} * frame.height * frame.bytesPerPixel;
+    std::vector<unsigned char> host(bytes, 1);
+    std::vector<unsigned char> scratch(bytes, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Simulator::instance().trigger();
+        Simulator::instance().waitIdle();
+        std::shared_ptr<Buffer> buffer = channel->engine->currentImage().lock();
+        state.ResumeTiming();
+        std::memcpy(host.data(), buffer->data, bytes);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        buffer.reset();
+        channel->engine->getImage(scratch.data());
+        state.ResumeTiming();
+    }
+    recordBytes(state, bytes);
+}
+
+std::vector<double> latenciesMicroseconds;
+
+// A host thread waits in waitForIntegration; another thread triggers a frame after 1 ms. The
+// latency is from the callback's arrival to the wait returning.
+void WakeUpLatency(benchmark::State& state) {
+    StampingObserver observer;
+    auto channel = Simulator::instance().open(kFrames[0], &observer);
+    std::vector<unsigned char> host(640 * 480);
+    latenciesMicroseconds.clear();
+    for (auto _ : state) {
+        std::thread trigger([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Simulator::instance().trigger();
+        });
+        for (;;) {
+            try {
+                channel->engine->waitForIntegration();
+                break;
+            } catch (const Pending&) {
+            }
+        }
+        const auto returned = Clock::now().time_since_epoch().count();
+        trigger.join();
+        const auto arrival = observer.arrival.load(std::memory_order_acquire);
+        latenciesMicroseconds.push_back(
+            std::chrono::duration<double, std::micro>(Clock::duration(returned - arrival)).count());
+        channel->engine->getImage(host.data());
+    }
+    std::vector<double> sorted = latenciesMicroseconds;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_us"] = sorted[sorted.size() / 2];
+    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+}
+
+// Collects mean times per run to print the ratios after the table.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            // Keyed by the registered name, without suffixes such as "/real_time".
+            if (run.run_type == Run::RT_Iteration) {
+                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nFetch-and-copy against memcpy of the same bytes (1.0 = as fast; target >= 0.9 on RGB):\n");
+        for (const FrameSize& frame : kFrames) {
+            const auto fetch = seconds_.find(std::string("FetchAndCopy/") + frame.name);
+            const auto copy = seconds_.find(std::string("Memcpy/") + frame.name);
+            if (fetch == seconds_.end() || copy == seconds_.end()) continue;
+            std::printf("  %-14s %.2f\n", frame.name, copy->second / fetch->second);
+        }
+        if (!latenciesMicroseconds.empty()) {
+            std::vector<double> sorted = latenciesMicroseconds;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("\nWake-up latency, callback to waitForIntegration returning (target: median < 100 us):\n"
+                        "  median %.1f us, 99th percentile %.1f us over %zu frames\n",
+                        sorted[sorted.size() / 2],
+                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.size());
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const FrameSize& frame : kFrames) {
+        benchmark::RegisterBenchmark((std::string("Memcpy/") + frame.name).c_str(), Memcpy, frame)
+            ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("FetchAndCopy/") + frame.name).c_str(), FetchAndCopy, frame)
+            ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("WakeUpLatency", WakeUpLatency)
+        ->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
