@@ -1,8 +1,8 @@
 # Installs the Debian packages the build needs, when any is missing. Sourced by the other scripts.
 vaxo_packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++
     libboost-thread-dev libboost-filesystem-dev libboost-system-dev libboost-chrono-dev
-    libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libpng-dev
+    libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev
 )
 vaxo_missing=()
 for package in "${vaxo_packages[@]}" ${VAXO_EXTRA_PACKAGES:-}; do
