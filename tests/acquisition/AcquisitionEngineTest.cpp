@@ -1,7 +1,5 @@
 // The engine between a DMA port of the simulated library (software-triggered) and the host.
 
-#include "acquisition/AcquisitionEngine.h"
-
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -12,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/AcquisitionEngine.h"
 #include "acquisition/BufferAccess.h"
 #include "acquisition/OldestFirstOverwriteStrategy.h"
 #include "adapter/Pending.h"
 #include "rvlib/DmaPort.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/SimGrabber.h"
 
 namespace {
@@ -24,7 +24,7 @@ using vaxo::test::SimGrabber;
 using namespace std::chrono_literals;
 
 class EngineOnSimulator : public ::testing::Test {
-protected:
+  protected:
     EngineOnSimulator()
         : sim(SimGrabber::triggeredApplet(64, 48, "Gray8")),
           port(DmaPort::create(0, sim.handle())),
@@ -74,15 +74,6 @@ protected:
         return handedBack;
     }
 
-    std::string failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no failure";
-    }
-
     SimGrabber sim;
     std::shared_ptr<DmaPort> port;
     std::shared_ptr<AcquisitionEngine> engine;
@@ -96,7 +87,8 @@ TEST_F(EngineOnSimulator, DefaultsBeforeAnyWrite) {
     EXPECT_STREQ(value, "OldestFirstOverwrite");
     engine->getFeatures()->read("Transformation", value);
     EXPECT_STREQ(value, "NoTransformation");
-    EXPECT_EQ(engine->getFeatures()->getValidEnum("AcquisitionStrategy", 1), "OldestFirstOverwrite");
+    EXPECT_EQ(engine->getFeatures()->getValidEnum("AcquisitionStrategy", 1),
+              "OldestFirstOverwrite");
     EXPECT_FALSE(engine->isPlanar());
 }
 
@@ -127,7 +119,8 @@ TEST_F(EngineOnSimulator, OldestFirstReportsLostImagesOnceAndKeepsTheWaitingOnes
     start("OldestFirst", "2");
     frames(4);
     EXPECT_EQ(sim.counters(0).framesLost, 2u);
-    EXPECT_EQ(failureOf([&] { fetch(); }), "2 images lost due buffer overflow");
+    EXPECT_EQ(vaxo::test::failureText([&] { fetch(); }),
+              "AIKException: 2 images lost due buffer overflow");
     EXPECT_TRUE(released().empty()) << "no waiting image was given up";
     EXPECT_EQ(fetch(), 1u);
     EXPECT_EQ(fetch(), 2u);
@@ -150,7 +143,8 @@ TEST_F(EngineOnSimulator, HeldCurrentImageIsReturnedAgain) {
 TEST_F(EngineOnSimulator, NullDestinationConsumesNoImage) {
     start("OldestFirstOverwrite", "5");
     frames(1);
-    EXPECT_EQ(failureOf([&] { engine->getImage(nullptr); }), "Pointer to raw memory is not valid");
+    EXPECT_EQ(vaxo::test::failureText([&] { engine->getImage(nullptr); }),
+              "AIKException: Pointer to raw memory is not valid");
     EXPECT_EQ(fetch(), 1u);
 }
 
@@ -208,10 +202,13 @@ TEST_F(EngineOnSimulator, LargestTimeoutWaitsForTheNextImage) {
 TEST_F(EngineOnSimulator, StrategyAndTransformationAreRefusedDuringAcquisition) {
     start("OldestFirstOverwrite", "5");
     const std::string refused =
-        "Feature could not be written. (This feature cannot be modified during acquisition.)";
-    EXPECT_EQ(failureOf([&] { engine->getFeatures()->write("AcquisitionStrategy", "NewestOnly"); }),
+        "AIKException: Feature could not be written. (This feature cannot be modified during "
+        "acquisition.)";
+    EXPECT_EQ(vaxo::test::failureText(
+                  [&] { engine->getFeatures()->write("AcquisitionStrategy", "NewestOnly"); }),
               refused);
-    EXPECT_EQ(failureOf([&] { engine->getFeatures()->write("Transformation", "RGB8PackedToPlanar"); }),
+    EXPECT_EQ(vaxo::test::failureText(
+                  [&] { engine->getFeatures()->write("Transformation", "RGB8PackedToPlanar"); }),
               refused);
     char value[256];
     engine->getFeatures()->read("AcquisitionStrategy", value);
@@ -237,10 +234,12 @@ TEST_F(EngineOnSimulator, EveryBufferIsAccountedForOverThousandsOfFrames) {
         }
         if (round % 7 == 0) engine->waitForIntegration();  // leave one image current
         BufferAccess access(*engine->coordinator());
-        const std::size_t held = access.readyQueue().size() + (access.getCurrent().expired() ? 0 : 1);
+        const std::size_t held =
+            access.readyQueue().size() + (access.getCurrent().expired() ? 0 : 1);
         ASSERT_EQ(access.freeQueue().size() + held, 5u) << "round " << round;
-        ASSERT_EQ(static_cast<std::int64_t>(held),
-                  Rv_getStatusEx(port->handle(), RV_STATUS_BLOCKED_BUFFERS, 0, 0, port->memoryHead()))
+        ASSERT_EQ(
+            static_cast<std::int64_t>(held),
+            Rv_getStatusEx(port->handle(), RV_STATUS_BLOCKED_BUFFERS, 0, 0, port->memoryHead()))
             << "round " << round;
     }
     EXPECT_EQ(sim.counters(0).framesDelivered, 3000u);

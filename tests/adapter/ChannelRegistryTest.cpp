@@ -1,17 +1,17 @@
-#include "adapter/ChannelRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
 #include "adapter/AIKException.h"
+#include "adapter/ChannelRegistry.h"
 #include "adapter/VideoChannel.h"
+#include "tests/support/FailureText.h"
 
 namespace {
 
 class NamedChannel : public VideoChannel {
-public:
+  public:
     explicit NamedChannel(std::string name) : name_(std::move(name)) {}
     std::weak_ptr<DmaPort> dmaPort() override { return {}; }
     std::weak_ptr<AppletProcess> appletProcess() override { return {}; }
@@ -21,21 +21,12 @@ public:
     bool isValid() override { return true; }
     std::weak_ptr<FeatureContainer> featureContainer() override { return {}; }
 
-private:
+  private:
     std::string name_;
 };
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no failure";
-}
-
 class Registry : public ::testing::Test {
-protected:
+  protected:
     ~Registry() override { ChannelRegistry::destroy(); }
 
     std::shared_ptr<NamedChannel> first = std::make_shared<NamedChannel>("first");
@@ -48,23 +39,29 @@ TEST_F(Registry, NumbersChannelsInRegistrationOrderAndFindsThemByIndex) {
     EXPECT_EQ(registry.add(second), 2u);
     EXPECT_EQ(registry.channelAt(1)->name(), "second");
     EXPECT_EQ(registry.handleAt(0), 1u);
-    EXPECT_EQ(failureOf([&] { registry.channelAt(-1); }), "index is not valid");
-    EXPECT_EQ(failureOf([&] { registry.handleAt(2); }), "index is not valid");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.channelAt(-1); }),
+              "runtime_error: index is not valid");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.handleAt(2); }),
+              "runtime_error: index is not valid");
 }
 
 TEST_F(Registry, OpenLookupAndClose) {
     ChannelRegistry& registry = ChannelRegistry::instance();
     registry.add(first);
-    EXPECT_EQ(failureOf([&] { registry.lookup(1); }), "Invalid channelID");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
+              "AIKException: Invalid channelID");
     EXPECT_EQ(registry.open(1)->name(), "first");
     EXPECT_EQ(registry.openCount(), 1u);
-    EXPECT_EQ(failureOf([&] { registry.open(1); }), "Handle already exists");
-    EXPECT_EQ(failureOf([&] { registry.open(9); }), "Channel does not exits");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.open(1); }),
+              "AIKException: Handle already exists");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.open(9); }),
+              "AIKException: Channel does not exits");
     EXPECT_EQ(ChannelRegistry::lookupOpen(1)->name(), "first");
     registry.close(1);
     registry.close(1);  // closing a closed handle is no error
     EXPECT_EQ(registry.openCount(), 0u);
-    EXPECT_EQ(failureOf([&] { ChannelRegistry::lookupOpen(1); }), "Invalid channelID");
+    EXPECT_EQ(vaxo::test::failureText([&] { ChannelRegistry::lookupOpen(1); }),
+              "AIKException: Invalid channelID");
 }
 
 TEST_F(Registry, HoldsChannelsOnlyWeakly) {
@@ -72,11 +69,13 @@ TEST_F(Registry, HoldsChannelsOnlyWeakly) {
     registry.add(first);
     registry.open(1);
     first.reset();
-    EXPECT_EQ(failureOf([&] { registry.lookup(1); }), "Invalid channelID");
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
+              "AIKException: Invalid channelID");
 }
 
 TEST_F(Registry, LookupWithoutRegistryCreatesNone) {
-    EXPECT_EQ(failureOf([&] { ChannelRegistry::lookupOpen(1); }), "Invalid channelID");
+    EXPECT_EQ(vaxo::test::failureText([&] { ChannelRegistry::lookupOpen(1); }),
+              "AIKException: Invalid channelID");
     EXPECT_FALSE(ChannelRegistry::exists());
     ChannelRegistry::instance().add(first);
     ChannelRegistry::destroy();

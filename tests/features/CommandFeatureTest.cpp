@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "features/CommandFeature.h"
-#include "tests/features/FailureText.h"
+#include "tests/support/FailureText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "features/EnumerationFeature.h"
 #include "features/FeatureObserverCallback.h"
 #include "platform/LibraryInitController.h"
-#include "tests/features/FailureText.h"
+#include "tests/support/FailureText.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "logging/Logging.h"
 #include "platform/LibraryInitController.h"
 #include "platform/ThreadId.h"
-#include "tests/features/FailureText.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {

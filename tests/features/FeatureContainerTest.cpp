@@ -16,7 +16,7 @@
 #include "features/ProxyFeature.h"
 #include "features/StringFeature.h"
 #include "platform/LibraryInitController.h"
-#include "tests/features/FailureText.h"
+#include "tests/support/FailureText.h"
 
 namespace {
 

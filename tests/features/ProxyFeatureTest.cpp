@@ -5,7 +5,7 @@
 #include <string>
 
 #include "features/ProxyFeature.h"
-#include "tests/features/FailureText.h"
+#include "tests/support/FailureText.h"
 
 namespace {
 

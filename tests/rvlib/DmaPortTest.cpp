@@ -1,5 +1,3 @@
-#include "rvlib/DmaPort.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,8 @@
 #include <vector>
 
 #include "rvlib/DmaObserver.h"
+#include "rvlib/DmaPort.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/SimGrabber.h"
 
 namespace {
@@ -17,7 +17,7 @@ using vaxo::test::SimGrabber;
 // Records what the port reports. Hands each buffer straight back unless told to hold them.
 // newBuffer and dmaEvent run on the library's thread.
 class RecordingObserver : public DmaObserver {
-public:
+  public:
     void newBuffer(std::weak_ptr<Buffer> weak) override {
         std::shared_ptr<Buffer> buffer = weak.lock();
         std::uint64_t picture = 0;
@@ -49,19 +49,11 @@ public:
 };
 
 class DmaPortOnSimulator : public ::testing::Test {
-protected:
+  protected:
     explicit DmaPortOnSimulator(const char* format = "Gray8")
-        : sim(SimGrabber::triggeredApplet(640, 480, format)), port(DmaPort::create(0, sim.handle())) {
+        : sim(SimGrabber::triggeredApplet(640, 480, format)),
+          port(DmaPort::create(0, sim.handle())) {
         port->setObserver(&observer);
-    }
-
-    std::string failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no failure";
     }
 
     SimGrabber sim;
@@ -97,8 +89,10 @@ TEST(DmaPortSize, ProductIsComputedIn64Bits) {
 }
 
 TEST_F(DmaPortOnSimulator, StartNeedsBuffersAndStopNeedsARunningAcquisition) {
-    EXPECT_EQ(failureOf([&] { port->start(); }), "Acquisistion is not setup");
-    EXPECT_EQ(failureOf([&] { port->stop(); }), "Acquisition is not running");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->start(); }),
+              "AIKException: Acquisistion is not setup");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->stop(); }),
+              "AIKException: Acquisition is not running");
     port->applyCommonParams();
     port->start();
     port->start();  // the second start does nothing
@@ -111,7 +105,8 @@ TEST_F(DmaPortOnSimulator, BufferCountZeroStillReportsTheAllocation) {
     port->features()->write("BufferCount", "0");
     EXPECT_EQ(observer.allocations, 1);
     EXPECT_TRUE(port->buffers().empty());
-    EXPECT_EQ(failureOf([&] { port->start(); }), "Acquisistion is not setup");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->start(); }),
+              "AIKException: Acquisistion is not setup");
 }
 
 TEST_F(DmaPortOnSimulator, FramesArriveCountedStampedAndHandedBackWithIndexPlusOne) {
@@ -151,10 +146,11 @@ TEST_F(DmaPortOnSimulator, NegativePictureNumberReachesTheObserverAndCountsNoFra
 TEST_F(DmaPortOnSimulator, ReMakingBuffersWhileRunningIsRefused) {
     port->applyCommonParams();
     port->start();
-    EXPECT_EQ(failureOf([&] { port->applyCommonParams(); }),
-              "Buffers cannot be re-made while acquisition is running.");
-    EXPECT_EQ(failureOf([&] { port->features()->write("BufferCount", "8"); }),
-              "Feature could not be written. (Buffers cannot be re-made while acquisition is "
+    EXPECT_EQ(vaxo::test::failureText([&] { port->applyCommonParams(); }),
+              "AIKException: Buffers cannot be re-made while acquisition is running.");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->features()->write("BufferCount", "8"); }),
+              "AIKException: Feature could not be written. (Buffers cannot be re-made while "
+              "acquisition is "
               "running.)");
     char count[256];
     port->features()->read("BufferCount", count);
@@ -171,10 +167,13 @@ TEST_F(DmaPortOnSimulator, GeometryReadsAndRefusedWrites) {
     EXPECT_EQ(port->format(), 3u);
     port->setWidth(320);
     EXPECT_EQ(port->width(), 320u);
-    EXPECT_EQ(failureOf([&] { port->setWidth(100000); }), "Cannot set RV_WIDTH");
-    EXPECT_EQ(failureOf([&] { port->setHeight(0); }), "Cannot set RV_HEIGHT");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->setWidth(100000); }),
+              "runtime_error: Cannot set RV_WIDTH");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->setHeight(0); }),
+              "runtime_error: Cannot set RV_HEIGHT");
     sim.injectFailure("Rv_getParameter", -2000);
-    EXPECT_EQ(failureOf([&] { port->xOffset(); }), "Cannot get RV_XOFFSET");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->xOffset(); }),
+              "runtime_error: Cannot get RV_XOFFSET");
 }
 
 // Every library failure reaches the caller as its rv error text, and leaves the port usable.
@@ -192,10 +191,10 @@ TEST_P(DmaPortInjection, FailureTextAndRecovery) {
     if (c.whileStarting) port->applyCommonParams();
     sim.injectFailure(c.operation, -2100);
     if (c.whileStarting) {
-        EXPECT_EQ(failureOf([&] { port->start(); }), c.text);
+        EXPECT_EQ(vaxo::test::failureText([&] { port->start(); }), c.text);
         EXPECT_FALSE(port->isRunning());
     } else {
-        EXPECT_EQ(failureOf([&] { port->applyCommonParams(); }), c.text);
+        EXPECT_EQ(vaxo::test::failureText([&] { port->applyCommonParams(); }), c.text);
     }
     sim.clearInjections();
     port->applyCommonParams();
@@ -208,17 +207,18 @@ TEST_P(DmaPortInjection, FailureTextAndRecovery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, DmaPortInjection,
-    ::testing::Values(InjectionCase{"Rv_AllocMemHead", false, "rv error code: -2100"},
-                      InjectionCase{"Rv_AddMem", false, "rv error code: -2100"},
-                      InjectionCase{"Rv_registerApcHandler", true, "rv error code: -2100"},
-                      InjectionCase{"Rv_AcquireEx", true, "rv error code: -2100"}),
+    ::testing::Values(InjectionCase{"Rv_AllocMemHead", false, "AIKException: rv error code: -2100"},
+                      InjectionCase{"Rv_AddMem", false, "AIKException: rv error code: -2100"},
+                      InjectionCase{"Rv_registerApcHandler", true,
+                                    "AIKException: rv error code: -2100"},
+                      InjectionCase{"Rv_AcquireEx", true, "AIKException: rv error code: -2100"}),
     [](const auto& info) { return std::string(info.param.operation); });
 
 TEST_F(DmaPortOnSimulator, FailedStopKeepsThePortRunning) {
     port->applyCommonParams();
     port->start();
     sim.injectFailure("Rv_stopAcquireEx", -2100);
-    EXPECT_EQ(failureOf([&] { port->stop(); }), "rv error code: -2100");
+    EXPECT_EQ(vaxo::test::failureText([&] { port->stop(); }), "AIKException: rv error code: -2100");
     EXPECT_TRUE(port->isRunning());
     port->stop();
     EXPECT_FALSE(port->isRunning());

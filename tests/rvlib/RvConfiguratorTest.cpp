@@ -1,11 +1,11 @@
-#include "rvlib/RvConfigurator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
 #include "rvlib/DmaPort.h"
+#include "rvlib/RvConfigurator.h"
+#include "tests/support/FailureText.h"
 #include "tests/support/SimGrabber.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using vaxo::test::SimGrabber;
 
 class ConfiguratorOnSimulator : public ::testing::Test {
-protected:
+  protected:
     ConfiguratorOnSimulator()
         : sim(SimGrabber::triggeredApplet(640, 480, "Gray8")),
           port(DmaPort::create(0, sim.handle())),
@@ -27,14 +27,6 @@ protected:
         std::memset(value, '#', sizeof(value));
         configurator->features()->read(feature, value);
         return value;
-    }
-    std::string failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no failure";
     }
 
     SimGrabber sim;
@@ -79,8 +71,8 @@ TEST_F(ConfiguratorOnSimulator, TypeSevenIsWrittenAsUnsigned64BitCodeFour) {
     select("PayloadSize");
     EXPECT_EQ(read("RvIntValue"), "307200");
     // The simulator keeps the payload size read-only; the call still shows how it was made.
-    EXPECT_EQ(failureOf([&] { configurator->features()->write("RvIntValue", "12"); }),
-              "Feature could not be written. (rv error code: -2000)");
+    EXPECT_EQ(vaxo::test::failureText([&] { configurator->features()->write("RvIntValue", "12"); }),
+              "AIKException: Feature could not be written. (rv error code: -2000)");
     const std::vector<std::int64_t> call = sim.lastArguments("Rv_setParameterWithType");
     ASSERT_EQ(call.size(), 5u);
     EXPECT_EQ(call[4], 4);
@@ -89,21 +81,26 @@ TEST_F(ConfiguratorOnSimulator, TypeSevenIsWrittenAsUnsigned64BitCodeFour) {
 TEST_F(ConfiguratorOnSimulator, RefusalsCarryTheirTextsAndTouchNothing) {
     const std::int64_t setsBefore = sim.callCount("Rv_setParameterWithType");
     // Before any key: the empty name is unknown to the library.
-    const std::string unknown = failureOf([&] { configurator->features()->write("RvIntValue", "1"); });
-    EXPECT_EQ(unknown.rfind("Feature could not be written. (rv error code: -", 0), 0u) << unknown;
+    const std::string unknown =
+        vaxo::test::failureText([&] { configurator->features()->write("RvIntValue", "1"); });
+    EXPECT_EQ(unknown.rfind("AIKException: Feature could not be written. (rv error code: -", 0), 0u)
+        << unknown;
     select("Width");
     char untouched[256];
     std::memset(untouched, '#', sizeof(untouched));
-    EXPECT_EQ(failureOf([&] { configurator->features()->read("RvFloatValue", untouched); }),
-              "Feature could not be read. (Parameter is not a float type!)");
+    EXPECT_EQ(
+        vaxo::test::failureText([&] { configurator->features()->read("RvFloatValue", untouched); }),
+        "AIKException: Feature could not be read. (Parameter is not a float type!)");
     EXPECT_EQ(untouched[0], '#');
-    EXPECT_EQ(failureOf([&] { configurator->features()->write("RvStringValue", "x"); }),
-              "Feature could not be written. (Parameter is not a string!)");
-    EXPECT_EQ(failureOf([&] { configurator->features()->write("RvIntValue", "abc"); }),
-              "Cannot parse char array to number value");
+    EXPECT_EQ(
+        vaxo::test::failureText([&] { configurator->features()->write("RvStringValue", "x"); }),
+        "AIKException: Feature could not be written. (Parameter is not a string!)");
+    EXPECT_EQ(
+        vaxo::test::failureText([&] { configurator->features()->write("RvIntValue", "abc"); }),
+        "runtime_error: Cannot parse char array to number value");
     select("ChannelLabel");
-    EXPECT_EQ(failureOf([&] { configurator->features()->write("RvIntValue", "5"); }),
-              "Feature could not be written. (Parameter is not an integer type!)");
+    EXPECT_EQ(vaxo::test::failureText([&] { configurator->features()->write("RvIntValue", "5"); }),
+              "AIKException: Feature could not be written. (Parameter is not an integer type!)");
     EXPECT_EQ(sim.callCount("Rv_setParameterWithType"), setsBefore);
 }
 

@@ -1,10 +1,9 @@
-#include "rvlib/RvLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "rvlib/RvError.h"
+#include "rvlib/RvLibrary.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
