@@ -38,8 +38,7 @@ AcquisitionEngine::AcquisitionEngine() {
     strategyFeature_->setValue(kOldestFirstOverwrite);
     applyStrategy();
 
-    transformationFeature_ =
-        makeEnumeration("Transformation", "Pixel transformation on the CPU.");
+    transformationFeature_ = makeEnumeration("Transformation", "Pixel transformation on the CPU.");
     transformationFeature_->addEntry("NoTransformation", kNoTransformation);
     transformationFeature_->addEntry("RGB8PackedToPlanar", kRGB8PackedToPlanar);
     transformationObserver_ = std::make_shared<FeatureObserverCallback>(
@@ -78,8 +77,8 @@ void AcquisitionEngine::applyStrategy() {
             strategy_ = std::make_shared<OldestFirstOverwriteStrategy>();
             break;
     }
-    strategyInUse_ = selected == kNewestOnly || selected == kOldestFirst ? selected
-                                                                        : kOldestFirstOverwrite;
+    strategyInUse_ =
+        selected == kNewestOnly || selected == kOldestFirst ? selected : kOldestFirstOverwrite;
     strategy_->setCoordinator(coordinator_);
 }
 

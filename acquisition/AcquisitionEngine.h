@@ -22,7 +22,7 @@ class DmaPort;
 // else on host threads. strategy_ and transformation_ are replaced only while acquisition is
 // stopped, so they are read without a lock.
 class AcquisitionEngine : public DmaObserver {
-public:
+  public:
     // Every host-facing wait: 7 ms in 100 ns units.
     static constexpr std::int64_t kFetchTimeout = 70000;
 
@@ -48,7 +48,7 @@ public:
     void dmaEvent(std::int64_t pictureNumber) override;
     void buffersAllocated() override;
 
-private:
+  private:
     enum StrategyNumber { kNewestOnly = 0, kOldestFirstOverwrite = 1, kOldestFirst = 2 };
     enum TransformationNumber { kNoTransformation = 0, kRGB8PackedToPlanar = 1 };
 

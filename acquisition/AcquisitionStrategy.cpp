@@ -21,7 +21,8 @@ void AcquisitionStrategy::waitImage(std::int64_t timeout) {
     if (!access.getCurrent().expired()) return;
     if (access.readyQueue().empty()) {
         access.waitForReady(deadline);
-        if (access.readyQueue().empty()) throw Pending("No image arrived within the given timeout.");
+        if (access.readyQueue().empty())
+            throw Pending("No image arrived within the given timeout.");
     }
     access.takeCurrent();
 }

@@ -14,7 +14,7 @@
 // Threads: newBuffer runs on the frame-grabber library's acquisition thread; waitImage and
 // getImage on the host's threads. Both sides work on the queues under the coordinator's mutex.
 class AcquisitionStrategy {
-public:
+  public:
     virtual ~AcquisitionStrategy() = default;
 
     virtual void newBuffer(std::weak_ptr<Buffer> buffer) = 0;
@@ -28,7 +28,7 @@ public:
     // none arrives within timeout (100 ns units).
     void waitImage(std::int64_t timeout);
 
-protected:
+  protected:
     std::atomic<std::int64_t> errorCode_{0};
     std::shared_ptr<BufferCoordinator> coordinator_;
 };

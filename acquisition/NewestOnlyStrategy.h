@@ -4,6 +4,6 @@
 
 // At most one image, the newest, waits for the host; older ones go back to the DMA port.
 class NewestOnlyStrategy : public AcquisitionStrategy {
-public:
+  public:
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
 };

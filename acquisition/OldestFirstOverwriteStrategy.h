@@ -9,10 +9,10 @@ class Logger;
 // Queues every image oldest first; when the ring is exhausted the oldest waiting image is given
 // back, so the hardware always keeps a buffer to fill.
 class OldestFirstOverwriteStrategy : public AcquisitionStrategy {
-public:
+  public:
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
     virtual vaxo::tools::logging::Logger* logger();
 
-private:
+  private:
     vaxo::tools::logging::Logger* logger_ = nullptr;
 };

@@ -9,12 +9,12 @@ class DmaPort;
 // Never gives up a waiting image: frames that find no free buffer are lost inside the library,
 // and the next fetch reports how many were lost since the last report.
 class OldestFirstStrategy : public AcquisitionStrategy {
-public:
+  public:
     explicit OldestFirstStrategy(std::weak_ptr<DmaPort> dmaPort);
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
     std::weak_ptr<Buffer> getImage(std::int64_t timeout) override;
 
-private:
+  private:
     std::weak_ptr<DmaPort> dmaPort_;
     // The library's lost count at the last report; host threads only.
     std::int64_t reportedLost_ = 0;

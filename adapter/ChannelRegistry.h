@@ -11,7 +11,7 @@ class VideoChannel;
 // by GetVideoChannel and destroyed when the last open channel is released; no lock, because the
 // host never runs those two exports concurrently with any other.
 class ChannelRegistry {
-public:
+  public:
     static bool exists();
     // The registry, created (empty) when none exists.
     static ChannelRegistry& instance();
@@ -29,7 +29,7 @@ public:
     std::size_t openCount() const;
     std::size_t channelCount() const { return channels_.size(); }
 
-private:
+  private:
     ChannelRegistry() = default;
     std::map<std::uint64_t, std::weak_ptr<VideoChannel>>::const_iterator entryAt(
         std::int32_t index) const;

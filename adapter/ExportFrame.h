@@ -13,7 +13,7 @@ class VideoChannel;
 // status 0 (result 4096) and any other std::exception into status 1 with its text in errstr
 // (result 8192). No std::exception leaves it.
 class ExportFrame {
-public:
+  public:
     // acqResult: the export's acquisition-result pointer, or null for exports without one.
     ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult = nullptr);
 
@@ -41,7 +41,7 @@ public:
     // Copies a text into a host buffer: at most 255 characters and a NUL.
     static void copyText(char* destination, const char* text);
 
-private:
+  private:
     void traceEntry();
     void traceExit(std::int32_t status);
     void onPending(const Pending& pending);

@@ -8,7 +8,7 @@ class Logger;
 // holds a reference on the library's init controller, so the logging library lives exactly as
 // long as the LogWrap. Created by GetVideoChannel, destroyed by the last ReleaseVideoChannel.
 class LogWrap {
-public:
+  public:
     LogWrap();
     virtual ~LogWrap();
     LogWrap(const LogWrap&) = delete;
@@ -21,6 +21,6 @@ public:
     static void create();
     static void destroy();
 
-private:
+  private:
     vaxo::tools::logging::Logger* logger_ = nullptr;
 };

@@ -4,6 +4,6 @@
 
 // No image can be handed out yet; the host is expected to ask again. Not an error at the boundary.
 class Pending : public AIKException {
-public:
+  public:
     using AIKException::AIKException;
 };

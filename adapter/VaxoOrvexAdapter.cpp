@@ -138,8 +138,7 @@ int32_t GetFeatureAttr(char* errstr, uint64_t handle, const char* name, uint32_t
     });
 }
 
-int32_t GetValidEnum(char* errstr, uint64_t handle, const char* name, uint32_t index,
-                     char* value) {
+int32_t GetValidEnum(char* errstr, uint64_t handle, const char* name, uint32_t index, char* value) {
     return ExportFrame("GetValidEnum", errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(value, "Value pointer is invalid");

@@ -12,7 +12,7 @@ class FeatureContainer;
 // What the host opens and drives: one DMA port of one applet process on one board. Every
 // reference is handed out weakly; callers lock it for the duration of their use.
 class VideoChannel {
-public:
+  public:
     virtual std::weak_ptr<DmaPort> dmaPort() = 0;
     virtual std::weak_ptr<AppletProcess> appletProcess() = 0;
     virtual std::weak_ptr<BoardWrapper> board() = 0;
@@ -21,6 +21,6 @@ public:
     virtual bool isValid() = 0;
     virtual std::weak_ptr<FeatureContainer> featureContainer() = 0;
 
-protected:
+  protected:
     ~VideoChannel() = default;
 };

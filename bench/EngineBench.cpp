@@ -4,6 +4,7 @@
 // Ratios and percentiles are printed at the end of the run.
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,8 +26,6 @@
 #include "rvlib/RvLibrary.h"
 #include "sim/include/rvlib5_sim.h"
 
-#include <dlfcn.h>
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,7 +46,7 @@ const FrameSize kFrames[] = {
 
 // Stamps the callback's arrival, then hands the buffer on to the engine. On the library's thread.
 class StampingObserver : public DmaObserver {
-public:
+  public:
     void newBuffer(std::weak_ptr<Buffer> buffer) override {
         arrival.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
         engine->newBuffer(std::move(buffer));
@@ -61,7 +60,7 @@ public:
 
 // The simulated library, bound from the build's runtime root, with its trigger controls.
 class Simulator {
-public:
+  public:
     static Simulator& instance() {
         static Simulator simulator;
         return simulator;
@@ -91,7 +90,8 @@ public:
         auto channel = std::make_unique<Channel>();
         channel->grabber = Rv_InitEx(applet.c_str(), 0, 0);
         if (channel->grabber == nullptr) {
-            std::fprintf(stderr, "cannot load the bench applet: %d\n", Rv_getLastErrorNumber(nullptr));
+            std::fprintf(stderr, "cannot load the bench applet: %d\n",
+                         Rv_getLastErrorNumber(nullptr));
             std::exit(1);
         }
         channel->port = DmaPort::create(0, channel->grabber);
@@ -108,16 +108,18 @@ public:
     void trigger() const { trigger_(0, 0, 1); }
     void waitIdle() const { waitIdle_(0, 0, 10000); }
 
-private:
+  private:
     Simulator() {
         directory_ = (std::filesystem::temp_directory_path() / "vaxo-engine-bench").string();
         std::filesystem::create_directories(directory_);
         ::setenv("VAXODIR5_64", VAXO_BENCH_RUNTIME_ROOT, 1);
         if (Rv_InitLibraries(nullptr) != 0) {
-            std::fprintf(stderr, "the simulated library is not in %s/bin\n", VAXO_BENCH_RUNTIME_ROOT);
+            std::fprintf(stderr, "the simulated library is not in %s/bin\n",
+                         VAXO_BENCH_RUNTIME_ROOT);
             std::exit(1);
         }
-        void* library = ::dlopen(VAXO_BENCH_RUNTIME_ROOT "/bin/librvlib5.so", RTLD_NOW | RTLD_NOLOAD);
+        void* library =
+            ::dlopen(VAXO_BENCH_RUNTIME_ROOT "/bin/librvlib5.so", RTLD_NOW | RTLD_NOLOAD);
         trigger_ = reinterpret_cast<decltype(&RvSim_trigger)>(::dlsym(library, "RvSim_trigger"));
         waitIdle_ = reinterpret_cast<decltype(&RvSim_waitIdle)>(::dlsym(library, "RvSim_waitIdle"));
     }
@@ -208,7 +210,7 @@ void WakeUpLatency(benchmark::State& state) {
 
 // Collects mean times per run to print the ratios after the table.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             // Keyed by the registered name, without suffixes such as "/real_time".
@@ -220,7 +222,9 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nFetch-and-copy against memcpy of the same bytes (1.0 = as fast; target >= 0.9 on RGB):\n");
+        std::printf(
+            "\nFetch-and-copy against memcpy of the same bytes (1.0 = as fast; target >= 0.9 on "
+            "RGB):\n");
         for (const FrameSize& frame : kFrames) {
             const auto fetch = seconds_.find(std::string("FetchAndCopy/") + frame.name);
             const auto copy = seconds_.find(std::string("Memcpy/") + frame.name);
@@ -230,14 +234,16 @@ public:
         if (!latenciesMicroseconds.empty()) {
             std::vector<double> sorted = latenciesMicroseconds;
             std::sort(sorted.begin(), sorted.end());
-            std::printf("\nWake-up latency, callback to waitForIntegration returning (target: median < 100 us):\n"
-                        "  median %.1f us, 99th percentile %.1f us over %zu frames\n",
-                        sorted[sorted.size() / 2],
-                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.size());
+            std::printf(
+                "\nWake-up latency, callback to waitForIntegration returning (target: median < 100 "
+                "us):\n"
+                "  median %.1f us, 99th percentile %.1f us over %zu frames\n",
+                sorted[sorted.size() / 2],
+                sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.size());
         }
     }
 
-private:
+  private:
     std::map<std::string, double> seconds_;
 };
 
@@ -246,12 +252,17 @@ private:
 int main(int argc, char** argv) {
     for (const FrameSize& frame : kFrames) {
         benchmark::RegisterBenchmark((std::string("Memcpy/") + frame.name).c_str(), Memcpy, frame)
-            ->Unit(benchmark::kMicrosecond)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("FetchAndCopy/") + frame.name).c_str(), FetchAndCopy, frame)
-            ->Unit(benchmark::kMicrosecond)->UseRealTime();
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("FetchAndCopy/") + frame.name).c_str(),
+                                     FetchAndCopy, frame)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     benchmark::RegisterBenchmark("WakeUpLatency", WakeUpLatency)
-        ->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Iterations(2000)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

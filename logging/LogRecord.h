@@ -8,26 +8,26 @@
 #include "platform/ThreadId.h"
 
 // Full form: "source-file=<file>,source-line=<line>,thread-id=<id>|<message>".
-#define VAXO_LOG(loggerPtr, level, sourceFile, message)                                          \
+#define VAXO_LOG(loggerPtr, level, sourceFile, message)                                           \
+    do {                                                                                          \
+        ::vaxo::tools::logging::Logger* vaxoLogger_ = (loggerPtr);                                \
+        if (vaxoLogger_->isEnabled(level)) {                                                      \
+            std::ostringstream vaxoRecord_;                                                       \
+            vaxoRecord_ << "source-file=" << (sourceFile) << ",source-line=" << __LINE__          \
+                        << ",thread-id=" << ::vaxo::templates::platform::currentThreadId() << "|" \
+                        << message;                                                               \
+            vaxoLogger_->log(level, vaxoRecord_.str().c_str());                                   \
+        }                                                                                         \
+    } while (0)
+
+// Short form, used by failure handlers: "thread-id=<id>|<message>".
+#define VAXO_LOG_SHORT(loggerPtr, level, message)                                                \
     do {                                                                                         \
         ::vaxo::tools::logging::Logger* vaxoLogger_ = (loggerPtr);                               \
         if (vaxoLogger_->isEnabled(level)) {                                                     \
             std::ostringstream vaxoRecord_;                                                      \
-            vaxoRecord_ << "source-file=" << (sourceFile) << ",source-line=" << __LINE__         \
-                        << ",thread-id=" << ::vaxo::templates::platform::currentThreadId() << "|" \
+            vaxoRecord_ << "thread-id=" << ::vaxo::templates::platform::currentThreadId() << "|" \
                         << message;                                                              \
             vaxoLogger_->log(level, vaxoRecord_.str().c_str());                                  \
         }                                                                                        \
-    } while (0)
-
-// Short form, used by failure handlers: "thread-id=<id>|<message>".
-#define VAXO_LOG_SHORT(loggerPtr, level, message)                                          \
-    do {                                                                                   \
-        ::vaxo::tools::logging::Logger* vaxoLogger_ = (loggerPtr);                         \
-        if (vaxoLogger_->isEnabled(level)) {                                               \
-            std::ostringstream vaxoRecord_;                                                \
-            vaxoRecord_ << "thread-id=" << ::vaxo::templates::platform::currentThreadId() \
-                        << "|" << message;                                                 \
-            vaxoLogger_->log(level, vaxoRecord_.str().c_str());                            \
-        }                                                                                  \
     } while (0)

@@ -35,7 +35,9 @@ void Logger::log(std::uint32_t level, const char* text) const {
 }
 
 std::uint64_t Logger::id() const { return state_->id; }
-std::uint32_t Logger::threshold() const { return state_->threshold.load(std::memory_order_relaxed); }
+std::uint32_t Logger::threshold() const {
+    return state_->threshold.load(std::memory_order_relaxed);
+}
 void Logger::setThreshold(std::uint32_t level) {
     state_->threshold.store(level, std::memory_order_relaxed);
 }

@@ -10,7 +10,7 @@ class Logging;
 // A named logger handed out by Logging. Components fetch it once and ask isEnabled before they
 // build a record, so a disabled level costs one comparison.
 class Logger {
-public:
+  public:
     Logger(Logging* owner, std::uint64_t id, std::uint32_t threshold);
     virtual ~Logger();
 
@@ -25,7 +25,7 @@ public:
     // Called by Logging when the dispatcher changes this logger's level (any thread).
     void setThreshold(std::uint32_t level);
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

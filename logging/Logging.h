@@ -13,7 +13,7 @@ class Logger;
 // one Logger per dispatcher id. Without a dispatcher every name gets the fallback logger, which
 // passes no level the adapter uses.
 class Logging : public GuardedSingleton<Logging> {
-public:
+  public:
     Logging();
     ~Logging() override;
 
@@ -24,10 +24,10 @@ public:
     void write(std::uint64_t id, std::uint32_t level, const char* text);
     bool hasDispatcher() const;
 
-protected:
+  protected:
     void initialize() override;
 
-private:
+  private:
     static void onDetach();
     static void onSetLevel(std::uint64_t id, std::uint32_t level);
 

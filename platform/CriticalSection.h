@@ -6,7 +6,7 @@ namespace vaxo::templates::platform {
 
 // A plain (non-recursive) mutual exclusion section for short bookkeeping.
 class CriticalSection {
-public:
+  public:
     CriticalSection();
     ~CriticalSection();
     CriticalSection(const CriticalSection&) = delete;
@@ -15,7 +15,7 @@ public:
     void enter();
     void leave();
 
-private:
+  private:
     struct Native;
     std::unique_ptr<Native> native_;
 };

@@ -1,6 +1,6 @@
-#include "platform/CriticalSection.h"
-
 #include <pthread.h>
+
+#include "platform/CriticalSection.h"
 
 namespace vaxo::templates::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/Environment.h"
-
 #include <cstdlib>
+
+#include "platform/Environment.h"
 
 namespace vaxo::templates::platform {
 

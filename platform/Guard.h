@@ -5,7 +5,7 @@ namespace vaxo::templates::patterns {
 // Base of the scope guards: remembers the lock it holds and releases it on destruction.
 template <typename T>
 class Guard {
-public:
+  public:
     explicit Guard(T target) : target_(target), owns_(true) {}
     virtual ~Guard() {
         if (owns_) target_->unlock();
@@ -13,7 +13,7 @@ public:
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-protected:
+  protected:
     T target_;
     bool owns_;
 };

@@ -17,7 +17,7 @@ struct GuardedSingletonBase {
 // controller and initialised once right after creation.
 template <typename T>
 class GuardedSingleton : public GuardedSingletonBase {
-public:
+  public:
     static T* instance() {
         vaxo::templates::platform::SpinLockVariableGuard lock(lock_);
         if (instance_ == nullptr) {
@@ -38,10 +38,10 @@ public:
 
     GuardedSingletonBase** instanceSlot() override { return &instance_; }
 
-protected:
+  protected:
     virtual void initialize() {}
 
-private:
+  private:
     static inline GuardedSingletonBase* instance_ = nullptr;
     static inline vaxo::templates::platform::SpinLockVariables lock_;
 };

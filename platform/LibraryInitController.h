@@ -7,7 +7,7 @@ struct GuardedSingletonBase;
 // Process-wide use count of the library. The first init creates the controller; the deinit that
 // brings the count back to 0 destroys every singleton registered meanwhile, in registration order.
 class LibraryInitController {
-public:
+  public:
     static void init();
     static void deinit();
     // Takes ownership of the singleton while a controller exists; otherwise does nothing, and the
@@ -19,6 +19,6 @@ public:
     // The controller's list of registered singletons.
     struct Registry;
 
-private:
+  private:
     LibraryInitController() = default;
 };

@@ -6,7 +6,7 @@ namespace vaxo::templates::platform {
 
 // An event that stays signalled until it is reset; every waiter passes while it is set.
 class ManualResetEvent {
-public:
+  public:
     explicit ManualResetEvent(bool signalled);
     ~ManualResetEvent();
     ManualResetEvent(const ManualResetEvent&) = delete;
@@ -17,7 +17,7 @@ public:
     // Waits without time limit until the event is signalled.
     void wait();
 
-private:
+  private:
     struct Native;
     std::unique_ptr<Native> native_;
 };

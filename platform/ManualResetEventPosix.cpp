@@ -1,6 +1,6 @@
-#include "platform/ManualResetEvent.h"
-
 #include <pthread.h>
+
+#include "platform/ManualResetEvent.h"
 
 namespace vaxo::templates::platform {
 

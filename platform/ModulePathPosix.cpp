@@ -1,6 +1,6 @@
-#include "platform/ModulePath.h"
-
 #include <dlfcn.h>
+
+#include "platform/ModulePath.h"
 
 namespace vaxo::templates::platform {
 

@@ -9,7 +9,7 @@ namespace vaxo::templates::platform {
 
 // Many readers or one writer; a waiting writer takes precedence over readers that arrive after it.
 class ReadWriteLock {
-public:
+  public:
     ReadWriteLock();
     virtual ~ReadWriteLock();
     ReadWriteLock(const ReadWriteLock&) = delete;
@@ -20,7 +20,7 @@ public:
     // Releases either kind of hold.
     void unlock();
 
-private:
+  private:
     // All counters are guarded by section_.
     std::uint32_t readers_ = 0;
     std::uint32_t waitingWriters_ = 0;

@@ -9,7 +9,7 @@ namespace vaxo::templates::platform {
 
 // Holds a ReadWriteLock for one scope, shared (Read) or exclusive (Write).
 class ReadWriteLockGuard : public patterns::Guard<ReadWriteLock*> {
-public:
+  public:
     enum Mode : std::int32_t { Read = 1, Write = 2 };
 
     ReadWriteLockGuard(ReadWriteLock* lock, Mode mode) : Guard(lock), mode_(mode) {
@@ -20,7 +20,7 @@ public:
         }
     }
 
-private:
+  private:
     std::int32_t mode_;
 };
 

@@ -7,7 +7,7 @@ namespace vaxo::templates::platform {
 
 // A mutex that its owning thread may take repeatedly.
 class RecursiveMutex {
-public:
+  public:
     RecursiveMutex();
     virtual ~RecursiveMutex();
     RecursiveMutex(const RecursiveMutex&) = delete;
@@ -16,7 +16,7 @@ public:
     void lock();
     void unlock();
 
-private:
+  private:
     struct Native;
     std::unique_ptr<Native> native_;
     std::uint32_t lockCount_ = 0;  // changed only by the owning thread, under the mutex

@@ -7,7 +7,7 @@ namespace vaxo::templates::platform {
 
 // Holds a RecursiveMutex for one scope.
 class RecursiveMutexGuard : public patterns::Guard<RecursiveMutex*> {
-public:
+  public:
     explicit RecursiveMutexGuard(RecursiveMutex* mutex) : Guard(mutex) { target_->lock(); }
 };
 

@@ -1,6 +1,6 @@
-#include "platform/RecursiveMutex.h"
-
 #include <pthread.h>
+
+#include "platform/RecursiveMutex.h"
 
 namespace vaxo::templates::platform {
 

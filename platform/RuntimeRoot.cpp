@@ -1,10 +1,11 @@
 #include "platform/RuntimeRoot.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/Environment.h"
 #include "platform/ModulePath.h"
@@ -21,8 +22,7 @@ char rootBuffer[kRootCapacity];
 bool rootFound = false;
 SpinLockVariables rootLock;
 
-const std::array<const char*, 5> kRootMarkers = {"bin", "dll", "Hardware Applets", "lib",
-                                                 "lib64"};
+const std::array<const char*, 5> kRootMarkers = {"bin", "dll", "Hardware Applets", "lib", "lib64"};
 
 bool isRootMarker(const std::string& component) {
     for (const char* marker : kRootMarkers) {
@@ -56,8 +56,7 @@ std::optional<std::string> runtimeRootFromModulePath(const std::string& modulePa
         path = stripTrailingSeparators(path.substr(0, last));
         if (path.empty()) return std::nullopt;
         const std::size_t start = path.find_last_of(kPathSeparator);
-        const std::string component =
-            start == std::string::npos ? path : path.substr(start + 1);
+        const std::string component = start == std::string::npos ? path : path.substr(start + 1);
         if (isRootMarker(component)) {
             if (start == std::string::npos) return std::string();
             return stripTrailingSeparators(path.substr(0, start));

@@ -9,7 +9,7 @@ namespace vaxo::templates::platform {
 // One loaded dynamic library. With freeOnDestroy the module is unloaded with the object;
 // without it the module stays loaded for the life of the process.
 class SharedLibrary {
-public:
+  public:
     SharedLibrary(std::string path, bool freeOnDestroy, bool loadNow);
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;
@@ -30,7 +30,7 @@ public:
     const std::string& errorText() const { return errorText_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     bool freeOnDestroy_;
     std::string path_;

@@ -1,8 +1,8 @@
-#include "platform/SharedLibrary.h"
-
 #include <dlfcn.h>
 
 #include <cerrno>
+
+#include "platform/SharedLibrary.h"
 
 namespace vaxo::templates::platform {
 

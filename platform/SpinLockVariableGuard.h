@@ -24,7 +24,7 @@ struct SpinLockVariableGuard {
 
     bool acquired() const { return acquired_; }
 
-private:
+  private:
     std::atomic<std::uint32_t>* flag_;
     std::atomic<std::uint32_t>* owner_;
     bool acquired_ = false;

@@ -1,7 +1,7 @@
-#include "platform/SystemClock.h"
-
 #include <ctime>
 #include <limits>
+
+#include "platform/SystemClock.h"
 
 namespace vaxo::templates::platform {
 

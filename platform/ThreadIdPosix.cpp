@@ -1,7 +1,7 @@
-#include "platform/ThreadId.h"
-
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "platform/ThreadId.h"
 
 namespace vaxo::templates::platform {
 

@@ -5,9 +5,9 @@
 // The hook through which the frame-grabber library's per-picture callback reaches a DMA port.
 // Called on the library's acquisition thread.
 class AcqCallbackObserver {
-public:
+  public:
     virtual void pictureReceived(std::int64_t pictureNumber) = 0;
 
-protected:
+  protected:
     ~AcqCallbackObserver() = default;
 };

@@ -7,7 +7,7 @@ class Buffer;
 
 // What a DMA port reports to its observer (the channel's acquisition engine).
 class DmaObserver {
-public:
+  public:
     virtual ~DmaObserver() = default;
     // A filled frame; on the library's acquisition thread.
     virtual void newBuffer(std::weak_ptr<Buffer> buffer) = 0;

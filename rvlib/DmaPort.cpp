@@ -57,13 +57,13 @@ DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle)
     registration_.timeout = kNoTimeout;
     registration_.flags = RV_APC_DELIVERERRORS;
 
-    bufferCount_ = makeNumber("BufferCount", "Number of buffers on this stream.", true,
-                              kDefaultBufferCount);
+    bufferCount_ =
+        makeNumber("BufferCount", "Number of buffers on this stream.", true, kDefaultBufferCount);
     frameCount_ = makeNumber("FrameCountSinceLastStart", "Frame counter", false, 0);
-    timestampFrequency_ = makeNumber(
-        "TimestampFrequency",
-        "This is the frequency of the timestamps that are assigned to every image.", false,
-        readTimestampFrequency());
+    timestampFrequency_ =
+        makeNumber("TimestampFrequency",
+                   "This is the frequency of the timestamps that are assigned to every image.",
+                   false, readTimestampFrequency());
     bufferCountObserver_ = std::make_shared<FeatureObserverCallback>(
         [this](AdapterFeature*) { onBufferCountWritten(); });
     bufferCount_->addObserver(bufferCountObserver_.get());
@@ -105,30 +105,28 @@ void DmaPort::writeGeometry(int parameter, std::uint32_t value, const char* fail
 
 std::uint32_t DmaPort::width() const { return readGeometry(RV_WIDTH, "Cannot get RV_WIDTH"); }
 std::uint32_t DmaPort::height() const { return readGeometry(RV_HEIGHT, "Cannot get RV_HEIGHT"); }
-std::uint32_t DmaPort::xOffset() const {
-    return readGeometry(RV_XOFFSET, "Cannot get RV_XOFFSET");
-}
-std::uint32_t DmaPort::yOffset() const {
-    return readGeometry(RV_YOFFSET, "Cannot get RV_YOFFSET");
-}
+std::uint32_t DmaPort::xOffset() const { return readGeometry(RV_XOFFSET, "Cannot get RV_XOFFSET"); }
+std::uint32_t DmaPort::yOffset() const { return readGeometry(RV_YOFFSET, "Cannot get RV_YOFFSET"); }
 std::uint32_t DmaPort::format() const { return readGeometry(RV_FORMAT, "Cannot get RV_FORMAT"); }
 void DmaPort::setWidth(std::uint32_t v) { writeGeometry(RV_WIDTH, v, "Cannot set RV_WIDTH"); }
 void DmaPort::setHeight(std::uint32_t v) { writeGeometry(RV_HEIGHT, v, "Cannot set RV_HEIGHT"); }
-void DmaPort::setXOffset(std::uint32_t v) {
-    writeGeometry(RV_XOFFSET, v, "Cannot set RV_XOFFSET");
-}
-void DmaPort::setYOffset(std::uint32_t v) {
-    writeGeometry(RV_YOFFSET, v, "Cannot set RV_YOFFSET");
-}
+void DmaPort::setXOffset(std::uint32_t v) { writeGeometry(RV_XOFFSET, v, "Cannot set RV_XOFFSET"); }
+void DmaPort::setYOffset(std::uint32_t v) { writeGeometry(RV_YOFFSET, v, "Cannot set RV_YOFFSET"); }
 
 std::uint32_t DmaPort::bytesPerPixel(std::uint32_t format) {
     switch (format) {
-        case 1: return 2;
-        case 2: return 3;
-        case 4: return 4;
-        case 5: return 5;
-        case 6: return 6;
-        default: return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 4:
+            return 4;
+        case 5:
+            return 5;
+        case 6:
+            return 6;
+        default:
+            return 1;
     }
 }
 
@@ -268,7 +266,7 @@ void DmaPort::unblockBuffer(Buffer* buffer) {
     Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
     const std::int64_t after =
         Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
-    VAXO_LOG(logger(), kTrace, kSourceFile,
-             "unblockBuffer dma(" << dmaId_ << "):" << buffer->index << " _" << before << "-"
-                                  << after);
+    VAXO_LOG(
+        logger(), kTrace, kSourceFile,
+        "unblockBuffer dma(" << dmaId_ << "):" << buffer->index << " _" << before << "-" << after);
 }

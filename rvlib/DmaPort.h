@@ -28,7 +28,7 @@ class Logger;
 // library's acquisition thread. The buffer list and address map change only while acquisition is
 // stopped (re-making them while running is refused), so the callback reads them without a lock.
 class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<DmaPort> {
-public:
+  public:
     // Reads the time stamp frequency from the library; fails when it cannot be read.
     static std::shared_ptr<DmaPort> create(std::int32_t dmaId, RvGrabber* handle);
     DmaPort(std::int32_t dmaId, RvGrabber* handle);
@@ -75,7 +75,7 @@ public:
 
     virtual vaxo::tools::logging::Logger* logger();
 
-private:
+  private:
     static int apcEntry(std::int64_t pictureNumber, void* context);
     std::uint32_t readGeometry(int parameter, const char* failure) const;
     void writeGeometry(int parameter, std::uint32_t value, const char* failure);

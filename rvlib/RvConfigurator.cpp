@@ -138,12 +138,17 @@ void RvConfigurator::writeTyped(const char* text, int type) {
 
 void RvConfigurator::writeInt(const char* text) {
     switch (parameterType()) {
-        case RV_PARAM_INT: return writeTyped<std::int32_t>(text, RV_PARAM_INT);
-        case RV_PARAM_UINT: return writeTyped<std::uint32_t>(text, RV_PARAM_UINT);
-        case RV_PARAM_INT64: return writeTyped<std::int64_t>(text, RV_PARAM_INT64);
+        case RV_PARAM_INT:
+            return writeTyped<std::int32_t>(text, RV_PARAM_INT);
+        case RV_PARAM_UINT:
+            return writeTyped<std::uint32_t>(text, RV_PARAM_UINT);
+        case RV_PARAM_INT64:
+            return writeTyped<std::int64_t>(text, RV_PARAM_INT64);
         case RV_PARAM_UINT64:
-        case RV_PARAM_SIZE_T: return writeTyped<std::uint64_t>(text, RV_PARAM_UINT64);
-        default: throw AIKException(kNotInteger);
+        case RV_PARAM_SIZE_T:
+            return writeTyped<std::uint64_t>(text, RV_PARAM_UINT64);
+        default:
+            throw AIKException(kNotInteger);
     }
 }
 

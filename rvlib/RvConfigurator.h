@@ -13,7 +13,7 @@ class DmaPort;
 // "RvStringValue", "RvIntValue" or "RvFloatValue", whichever matches the parameter's type.
 // Runs on the host threads that call the feature entry points; no lock.
 class RvConfigurator {
-public:
+  public:
     static std::shared_ptr<RvConfigurator> create();
     RvConfigurator();
     virtual ~RvConfigurator() = default;
@@ -34,7 +34,7 @@ public:
     virtual void readFloat(char* out);
     virtual void writeFloat(const char* text);
 
-private:
+  private:
     std::shared_ptr<DmaPort> port() const;
     // Lets the library write the parameter's value as text into the host's buffer.
     void readValue(char* out);

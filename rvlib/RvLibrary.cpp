@@ -6,15 +6,16 @@
 #include "platform/RuntimeRoot.h"
 
 // Every library operation the adapter binds, in one list.
-#define VAXO_RV_OPERATIONS(X)                                                                   \
-    X(Rv_InitLibraries) X(Rv_FreeLibraries) X(Rv_InitEx) X(Rv_InitConfigEx) X(Rv_FreeGrabber)   \
-    X(Rv_getBoardType) X(Rv_getBoardNameByType) X(Rv_getSystemInformation) X(Rv_getParameter)  \
-    X(Rv_setParameter) X(Rv_getParameterWithType) X(Rv_setParameterWithType)                   \
-    X(Rv_getParameterEx) X(Rv_getParameterIdByName) X(Rv_getParameterProperty)                  \
-    X(Rv_getParameterPropertyEx) X(Rv_getLastErrorNumber) X(Rv_AllocMemHead) X(Rv_AddMem)      \
-    X(Rv_DelMem) X(Rv_FreeMemHead) X(Rv_registerApcHandler) X(Rv_AcquireEx)                    \
-    X(Rv_stopAcquireEx) X(Rv_getImageEx) X(Rv_getImagePtrEx) X(Rv_getStatusEx)                \
-    X(Rv_setStatusEx)
+#define VAXO_RV_OPERATIONS(X)                                                                      \
+    X(Rv_InitLibraries)                                                                            \
+    X(Rv_FreeLibraries) X(Rv_InitEx) X(Rv_InitConfigEx) X(Rv_FreeGrabber) X(Rv_getBoardType)       \
+        X(Rv_getBoardNameByType) X(Rv_getSystemInformation) X(Rv_getParameter) X(Rv_setParameter)  \
+            X(Rv_getParameterWithType) X(Rv_setParameterWithType) X(Rv_getParameterEx)             \
+                X(Rv_getParameterIdByName) X(Rv_getParameterProperty) X(Rv_getParameterPropertyEx) \
+                    X(Rv_getLastErrorNumber) X(Rv_AllocMemHead) X(Rv_AddMem) X(Rv_DelMem)          \
+                        X(Rv_FreeMemHead) X(Rv_registerApcHandler) X(Rv_AcquireEx)                 \
+                            X(Rv_stopAcquireEx) X(Rv_getImageEx) X(Rv_getImagePtrEx)               \
+                                X(Rv_getStatusEx) X(Rv_setStatusEx)
 
 namespace rvlib {
 namespace {
@@ -69,8 +70,8 @@ namespace {
 constexpr int kNotLoaded = RV_ERR_LIBRARY_NOT_LOADED;
 }  // namespace
 
-#define VAXO_RV_CALL(name, missing, ...)                                       \
-    auto function = rvlib::entry<decltype(&::name)>(rvlib::op_##name);         \
+#define VAXO_RV_CALL(name, missing, ...)                               \
+    auto function = rvlib::entry<decltype(&::name)>(rvlib::op_##name); \
     return function != nullptr ? function(__VA_ARGS__) : missing
 
 extern "C" {
@@ -95,13 +96,9 @@ RvGrabber* Rv_InitConfigEx(const char* configFile, unsigned int boardIndex, int 
     VAXO_RV_CALL(Rv_InitConfigEx, nullptr, configFile, boardIndex, flags);
 }
 
-int Rv_FreeGrabber(RvGrabber* grabber) {
-    VAXO_RV_CALL(Rv_FreeGrabber, kNotLoaded, grabber);
-}
+int Rv_FreeGrabber(RvGrabber* grabber) { VAXO_RV_CALL(Rv_FreeGrabber, kNotLoaded, grabber); }
 
-int Rv_getBoardType(int boardIndex) {
-    VAXO_RV_CALL(Rv_getBoardType, kNotLoaded, boardIndex);
-}
+int Rv_getBoardType(int boardIndex) { VAXO_RV_CALL(Rv_getBoardType, kNotLoaded, boardIndex); }
 
 const char* Rv_getBoardNameByType(int boardType, int shortName) {
     VAXO_RV_CALL(Rv_getBoardNameByType, nullptr, boardType, shortName);
@@ -109,8 +106,8 @@ const char* Rv_getBoardNameByType(int boardType, int shortName) {
 
 int Rv_getSystemInformation(RvGrabber* grabber, int selector, int propertyId, int argument,
                             char* buffer, unsigned int* bufferLength) {
-    VAXO_RV_CALL(Rv_getSystemInformation, kNotLoaded, grabber, selector, propertyId,
-                 argument, buffer, bufferLength);
+    VAXO_RV_CALL(Rv_getSystemInformation, kNotLoaded, grabber, selector, propertyId, argument,
+                 buffer, bufferLength);
 }
 
 int Rv_getParameter(RvGrabber* grabber, int parameter, void* value, unsigned int dma) {
@@ -123,20 +120,18 @@ int Rv_setParameter(RvGrabber* grabber, int parameter, const void* value, unsign
 
 int Rv_getParameterWithType(RvGrabber* grabber, int parameter, void* value, unsigned int port,
                             int type) {
-    VAXO_RV_CALL(Rv_getParameterWithType, kNotLoaded, grabber, parameter, value,
-                 port, type);
+    VAXO_RV_CALL(Rv_getParameterWithType, kNotLoaded, grabber, parameter, value, port, type);
 }
 
 int Rv_setParameterWithType(RvGrabber* grabber, int parameter, const void* value, unsigned int dma,
                             int type) {
-    VAXO_RV_CALL(Rv_setParameterWithType, kNotLoaded, grabber, parameter, value, dma,
-                 type);
+    VAXO_RV_CALL(Rv_setParameterWithType, kNotLoaded, grabber, parameter, value, dma, type);
 }
 
 int Rv_getParameterEx(RvGrabber* grabber, int parameter, void* value, unsigned int dma,
                       RvMemHead* memHead, int64_t bufferNumber) {
-    VAXO_RV_CALL(Rv_getParameterEx, kNotLoaded, grabber, parameter, value, dma,
-                 memHead, bufferNumber);
+    VAXO_RV_CALL(Rv_getParameterEx, kNotLoaded, grabber, parameter, value, dma, memHead,
+                 bufferNumber);
 }
 
 int Rv_getParameterIdByName(RvGrabber* grabber, const char* name) {
@@ -145,14 +140,14 @@ int Rv_getParameterIdByName(RvGrabber* grabber, const char* name) {
 
 int Rv_getParameterProperty(RvGrabber* grabber, int parameter, int property, char* buffer,
                             int* bufferLength) {
-    VAXO_RV_CALL(Rv_getParameterProperty, kNotLoaded, grabber, parameter, property,
-                 buffer, bufferLength);
+    VAXO_RV_CALL(Rv_getParameterProperty, kNotLoaded, grabber, parameter, property, buffer,
+                 bufferLength);
 }
 
 int Rv_getParameterPropertyEx(RvGrabber* grabber, int parameter, int property, unsigned int dma,
                               char* buffer, int* bufferLength) {
-    VAXO_RV_CALL(Rv_getParameterPropertyEx, kNotLoaded, grabber, parameter, property,
-                 dma, buffer, bufferLength);
+    VAXO_RV_CALL(Rv_getParameterPropertyEx, kNotLoaded, grabber, parameter, property, dma, buffer,
+                 bufferLength);
 }
 
 int Rv_getLastErrorNumber(RvGrabber* grabber) {
@@ -192,8 +187,8 @@ int Rv_stopAcquireEx(RvGrabber* grabber, unsigned int dma, RvMemHead* memHead, i
 
 int64_t Rv_getImageEx(RvGrabber* grabber, int selector, int64_t pictureNumber, unsigned int dma,
                       unsigned int timeout, RvMemHead* memHead) {
-    VAXO_RV_CALL(Rv_getImageEx, kNotLoaded, grabber, selector, pictureNumber, dma,
-                 timeout, memHead);
+    VAXO_RV_CALL(Rv_getImageEx, kNotLoaded, grabber, selector, pictureNumber, dma, timeout,
+                 memHead);
 }
 
 void* Rv_getImagePtrEx(RvGrabber* grabber, int64_t pictureNumber, unsigned int dma,

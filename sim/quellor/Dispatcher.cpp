@@ -36,8 +36,8 @@ void Dispatcher::openSink() {
         }
     } catch (const spdlog::spdlog_ex&) {
         // An unwritable file: fall back to standard error rather than losing the records.
-        sink_ = std::make_shared<spdlog::logger>(
-            "quellor", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        sink_ = std::make_shared<spdlog::logger>("quellor",
+                                                 std::make_shared<spdlog::sinks::stderr_sink_mt>());
     }
     sink_->set_pattern("%Y-%m-%dT%H:%M:%S.%f %v");
     sink_->set_level(spdlog::level::trace);

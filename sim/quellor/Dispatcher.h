@@ -19,7 +19,7 @@ namespace quellor {
 // The dispatcher: names to ids, thresholds from the configuration, one sink for every record.
 // Clients call in from any thread; all state is guarded by mutex_.
 class Dispatcher {
-public:
+  public:
     static Dispatcher& instance();
 
     void attach(void* client, quellor_on_detach_fn onDetach, quellor_on_set_level_fn onSetLevel);
@@ -31,7 +31,7 @@ public:
     // Detaches every client, as when the dispatcher shuts down.
     void detachAll();
 
-private:
+  private:
     Dispatcher();
     void openSink();
 

@@ -21,7 +21,8 @@ void LevelConfiguration::parse(const std::string& text) {
         if (equals == std::string::npos) continue;
         std::string pattern = trim(entry.substr(0, equals));
         const std::string level = trim(entry.substr(equals + 1));
-        if (pattern.empty() || level.empty() || level.find_first_not_of("0123456789") != std::string::npos) {
+        if (pattern.empty() || level.empty() ||
+            level.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         const bool prefix = pattern.back() == '*';
@@ -35,8 +36,9 @@ std::uint32_t LevelConfiguration::thresholdFor(const std::string& loggerName) co
     std::size_t bestLength = 0;
     bool matched = false;
     for (const Rule& rule : rules_) {
-        const bool matches = rule.prefix ? loggerName.compare(0, rule.pattern.size(), rule.pattern) == 0
-                                         : loggerName == rule.pattern;
+        const bool matches = rule.prefix
+                                 ? loggerName.compare(0, rule.pattern.size(), rule.pattern) == 0
+                                 : loggerName == rule.pattern;
         // An exact rule beats a prefix rule of the same length; later rules win ties.
         const std::size_t length = rule.pattern.size() + (rule.prefix ? 0 : 1);
         if (matches && (!matched || length >= bestLength)) {

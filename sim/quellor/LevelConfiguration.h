@@ -9,14 +9,14 @@ namespace quellor {
 // Per-logger thresholds from a text such as "vaxo.Orvex.*=1,vaxo.Orvex.DmaPort=5": each entry is
 // an exact logger name or a prefix ending in '*'; the longest matching pattern wins.
 class LevelConfiguration {
-public:
+  public:
     explicit LevelConfiguration(std::uint32_t defaultLevel) : defaultLevel_(defaultLevel) {}
 
     // Adds the entries of the text; malformed entries are skipped.
     void parse(const std::string& text);
     std::uint32_t thresholdFor(const std::string& loggerName) const;
 
-private:
+  private:
     struct Rule {
         std::string pattern;  // without the trailing '*'
         bool prefix;

@@ -54,25 +54,49 @@ bool untouched(const void* memory, std::size_t size) {
 std::vector<std::pair<const char*, std::function<std::int32_t(char*, std::uint64_t, HostMemory&)>>>
 channelExports(AdapterHost& host) {
     return {
-        {"SetupCommonParams", [&](char* e, std::uint64_t h, HostMemory& m) { return host.SetupCommonParams(e, h, &m.params); }},
-        {"ReleaseVideoChannel", [&](char* e, std::uint64_t h, HostMemory&) { return host.ReleaseVideoChannel(e, h); }},
-        {"GetImage", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetImage(e, h, m.text, &m.result); }},
-        {"WaitForIntegration", [&](char* e, std::uint64_t h, HostMemory& m) { return host.WaitForIntegration(e, h, &m.result); }},
-        {"GetImageAttributes", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetImageAttributes(e, h, &m.attributes, &m.result); }},
-        {"StartAcquisition", [&](char* e, std::uint64_t h, HostMemory&) { return host.StartAcquisition(e, h); }},
-        {"StopAcquisition", [&](char* e, std::uint64_t h, HostMemory&) { return host.StopAcquisition(e, h); }},
-        {"ExecuteCommand", [&](char* e, std::uint64_t h, HostMemory&) { return host.ExecuteCommand(e, h, "Name"); }},
-        {"ReadValue", [&](char* e, std::uint64_t h, HostMemory& m) { return host.ReadValue(e, h, "Name", m.text); }},
-        {"WriteValue", [&](char* e, std::uint64_t h, HostMemory&) { return host.WriteValue(e, h, "Name", "1"); }},
-        {"GetFeatureName", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureName(e, h, 0, m.text); }},
-        {"GetFeatureType", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureType(e, h, "Name", &m.type); }},
-        {"GetFeatureAttr", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetFeatureAttr(e, h, "Name", 1, m.text); }},
-        {"GetValidEnum", [&](char* e, std::uint64_t h, HostMemory& m) { return host.GetValidEnum(e, h, "Name", 0, m.text); }},
+        {"SetupCommonParams",
+         [&](char* e, std::uint64_t h, HostMemory& m) {
+             return host.SetupCommonParams(e, h, &m.params);
+         }},
+        {"ReleaseVideoChannel",
+         [&](char* e, std::uint64_t h, HostMemory&) { return host.ReleaseVideoChannel(e, h); }},
+        {"GetImage", [&](char* e, std::uint64_t h,
+                         HostMemory& m) { return host.GetImage(e, h, m.text, &m.result); }},
+        {"WaitForIntegration",
+         [&](char* e, std::uint64_t h, HostMemory& m) {
+             return host.WaitForIntegration(e, h, &m.result);
+         }},
+        {"GetImageAttributes",
+         [&](char* e, std::uint64_t h, HostMemory& m) {
+             return host.GetImageAttributes(e, h, &m.attributes, &m.result);
+         }},
+        {"StartAcquisition",
+         [&](char* e, std::uint64_t h, HostMemory&) { return host.StartAcquisition(e, h); }},
+        {"StopAcquisition",
+         [&](char* e, std::uint64_t h, HostMemory&) { return host.StopAcquisition(e, h); }},
+        {"ExecuteCommand",
+         [&](char* e, std::uint64_t h, HostMemory&) { return host.ExecuteCommand(e, h, "Name"); }},
+        {"ReadValue", [&](char* e, std::uint64_t h,
+                          HostMemory& m) { return host.ReadValue(e, h, "Name", m.text); }},
+        {"WriteValue",
+         [&](char* e, std::uint64_t h, HostMemory&) { return host.WriteValue(e, h, "Name", "1"); }},
+        {"GetFeatureName", [&](char* e, std::uint64_t h,
+                               HostMemory& m) { return host.GetFeatureName(e, h, 0, m.text); }},
+        {"GetFeatureType",
+         [&](char* e, std::uint64_t h, HostMemory& m) {
+             return host.GetFeatureType(e, h, "Name", &m.type);
+         }},
+        {"GetFeatureAttr",
+         [&](char* e, std::uint64_t h, HostMemory& m) {
+             return host.GetFeatureAttr(e, h, "Name", 1, m.text);
+         }},
+        {"GetValidEnum", [&](char* e, std::uint64_t h,
+                             HostMemory& m) { return host.GetValidEnum(e, h, "Name", 0, m.text); }},
     };
 }
 
 class AdapterLibrary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::unsetenv("VAXODIR5_64");
         ::unsetenv("VAXODIR5");
@@ -134,8 +158,8 @@ TEST_F(AdapterLibrary, FailingExportWritesEntryCatchAndExitRecords) {
         written[1],
         std::regex(prefix + R"(thread-id=\d+\|GetVideoChannel exception: index is not valid)")))
         << written[1];
-    EXPECT_TRUE(std::regex_match(written[2],
-                                 std::regex(prefix + full + "Leave GetVideoChannel: 1")))
+    EXPECT_TRUE(
+        std::regex_match(written[2], std::regex(prefix + full + "Leave GetVideoChannel: 1")))
         << written[2];
     EXPECT_EQ(written[0].find(" 1 vaxo"), written[0].find(' ')) << "trace level";
     EXPECT_EQ(written[1].find(" 5 vaxo"), written[1].find(' ')) << "error level";
@@ -171,7 +195,7 @@ struct RootCase {
     const char* adapterFolder;  // below the adapter's own temporary root
     int vaxodir64;              // 0 unset, 1 the root with the dispatcher, 2 a root without it
     int vaxodir;
-    const char* suffix;         // appended to the variables' values
+    const char* suffix;  // appended to the variables' values
     bool dispatcherFound;
 };
 
@@ -207,13 +231,13 @@ TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RuntimeRootLookup,
-    ::testing::Values(
-        RootCase{"ModuleInUpperCaseBin", "BIN", 0, 0, "", true},
-        RootCase{"ModuleInHardwareAppletsSubfolder", "Hardware Applets/X", 0, 0, "", true},
-        RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, "", false},
-        RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, "///", true},
-        RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, "", false},
-        RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true}),
+    ::testing::Values(RootCase{"ModuleInUpperCaseBin", "BIN", 0, 0, "", true},
+                      RootCase{"ModuleInHardwareAppletsSubfolder", "Hardware Applets/X", 0, 0, "",
+                               true},
+                      RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, "", false},
+                      RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, "///", true},
+                      RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, "", false},
+                      RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true}),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "adapter/ExportFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "adapter/ExportFrame.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "logging/Logging.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 
 #include "logging/LogRecord.h"
 #include "logging/Logger.h"
+#include "logging/Logging.h"
 #include "platform/LibraryInitController.h"
 #include "sim/include/quellor.h"
 #include "tests/support/TempRuntimeRoot.h"
@@ -30,7 +29,7 @@ std::ostream& operator<<(std::ostream& out, const Formatted& f) {
 
 // The logging library's life, bound to a runtime root of the test's own.
 class LoggingLife : public ::testing::Test {
-protected:
+  protected:
     void start(bool withDispatcher, const char* levels = "vaxo.*=1") {
         root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, withDispatcher});
         ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
@@ -44,8 +43,9 @@ protected:
     std::string dispatcherPath() const { return root_->path("bin/libquellor.so"); }
     const quellor_descriptor_t* dispatcher() const {
         void* handle = ::dlopen(dispatcherPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return handle ? static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"))
-                      : nullptr;
+        return handle
+                   ? static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"))
+                   : nullptr;
     }
 
     std::unique_ptr<TempRuntimeRoot> root_;

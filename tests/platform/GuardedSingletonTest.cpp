@@ -12,12 +12,12 @@ std::vector<std::string> events;
 
 template <int N>
 class Probe : public GuardedSingleton<Probe<N>> {
-public:
+  public:
     Probe() { events.push_back("create " + std::to_string(N)); }
     ~Probe() override { events.push_back("delete " + std::to_string(N)); }
     void preDestroy() override { events.push_back("preDestroy " + std::to_string(N)); }
 
-protected:
+  protected:
     void initialize() override { events.push_back("initialize " + std::to_string(N)); }
 };
 
@@ -31,9 +31,9 @@ TEST(LibraryInitController, LastDeinitDestroysSingletonsInRegistrationOrder) {
     LibraryInitController::deinit();
     EXPECT_TRUE(Probe<1>::exists()) << "one user is left";
     LibraryInitController::deinit();
-    EXPECT_EQ(events, (std::vector<std::string>{"create 1", "initialize 1", "create 2",
-                                                "initialize 2", "preDestroy 1", "delete 1",
-                                                "preDestroy 2", "delete 2"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"create 1", "initialize 1", "create 2", "initialize 2",
+                                        "preDestroy 1", "delete 1", "preDestroy 2", "delete 2"}));
     EXPECT_FALSE(Probe<1>::exists());
     EXPECT_FALSE(Probe<2>::exists());
     EXPECT_EQ(LibraryInitController::useCount(), 0u);
@@ -43,8 +43,8 @@ TEST(LibraryInitController, LastDeinitDestroysSingletonsInRegistrationOrder) {
     LibraryInitController::init();
     Probe<1>::instance();
     LibraryInitController::deinit();
-    EXPECT_EQ(events, (std::vector<std::string>{"create 1", "initialize 1", "preDestroy 1",
-                                                "delete 1"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"create 1", "initialize 1", "preDestroy 1", "delete 1"}));
 }
 
 TEST(LibraryInitController, SingletonCreatedWhileCountIsZeroIsNeverDestroyed) {

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 // Records the order in which threads got the lock.
 class Order {
-public:
+  public:
     void add(const std::string& who) {
         std::lock_guard<std::mutex> hold(mutex_);
         entries_.push_back(who);
@@ -30,7 +30,7 @@ public:
         return entries_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> entries_;
 };

@@ -1,12 +1,11 @@
-#include "platform/RuntimeRoot.h"
-
-#include "platform/ModulePath.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "platform/ModulePath.h"
+#include "platform/RuntimeRoot.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModulePathCase{"/a/lib/b/bin/libA.so", "/a/lib/b"},
                       ModulePathCase{"/R/binary/libA.so", std::nullopt},
                       ModulePathCase{"/elsewhere/libA.so", std::nullopt},
-                      ModulePathCase{"libA.so", std::nullopt},
-                      ModulePathCase{"", std::nullopt}));
+                      ModulePathCase{"libA.so", std::nullopt}, ModulePathCase{"", std::nullopt}));
 
 TEST(RuntimeRoot, Vaxodir64WinsAndTrailingSeparatorsAreStripped) {
     ::setenv("VAXODIR5_64", "/D/R///", 1);

@@ -13,7 +13,7 @@
 namespace vaxo::test {
 
 class AdapterHost {
-public:
+  public:
     explicit AdapterHost(const std::string& path) {
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
@@ -57,7 +57,7 @@ public:
     decltype(&::GetFeatureAttr) GetFeatureAttr = nullptr;
     decltype(&::GetValidEnum) GetValidEnum = nullptr;
 
-private:
+  private:
     template <typename Function>
     void bind(Function& target, const char* name) {
         target = reinterpret_cast<Function>(::dlsym(handle_, name));

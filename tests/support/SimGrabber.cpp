@@ -13,7 +13,8 @@ namespace vaxo::test {
 
 SimGrabber::SimGrabber(const std::string& appletJson) {
     root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, false, true});
-    root_->copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json", "share/rvsim/boards.json");
+    root_->copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
+                  "share/rvsim/boards.json");
     root_->writeFile("applets/test.bsx", appletJson);
     ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
     ::setenv("RVSIM_CONFIG", root_->path("share/rvsim/boards.json").c_str(), 1);
@@ -22,7 +23,8 @@ SimGrabber::SimGrabber(const std::string& appletJson) {
     if (library_ == nullptr) throw std::runtime_error("the simulated library was not loaded");
     handle_ = Rv_InitEx(root_->path("applets/test.bsx").c_str(), 0, 0);
     if (handle_ == nullptr) {
-        throw std::runtime_error("Rv_InitEx failed: " + std::to_string(Rv_getLastErrorNumber(nullptr)));
+        throw std::runtime_error("Rv_InitEx failed: " +
+                                 std::to_string(Rv_getLastErrorNumber(nullptr)));
     }
 }
 

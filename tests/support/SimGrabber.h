@@ -15,7 +15,7 @@ namespace vaxo::test {
 // controls bound from the same library. The binding and the runtime root are process-wide, so
 // a process makes one SimGrabber (each test case runs in a process of its own).
 class SimGrabber {
-public:
+  public:
     // appletJson: the applet description written into the root and handed to Rv_InitEx.
     explicit SimGrabber(const std::string& appletJson);
     ~SimGrabber();
@@ -39,7 +39,7 @@ public:
     std::int64_t callCount(const char* operation) const;
     void deliverError(unsigned dma, std::int64_t code) const;
 
-private:
+  private:
     template <typename Function>
     Function control(const char* name) const;
 

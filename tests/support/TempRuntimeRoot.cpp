@@ -28,7 +28,8 @@ TempRuntimeRoot::~TempRuntimeRoot() {
     fs::remove_all(root_, ignored);
 }
 
-void TempRuntimeRoot::copyIn(const std::string& source, const std::string& relativeDestination) const {
+void TempRuntimeRoot::copyIn(const std::string& source,
+                             const std::string& relativeDestination) const {
     fs::path destination = fs::path(root_) / relativeDestination;
     fs::create_directories(destination.parent_path());
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing);

@@ -7,7 +7,7 @@ namespace vaxo::test {
 // A runtime root laid out in a fresh temporary directory for one test:
 // <root>/bin with copies of the chosen built libraries. Removed again on destruction.
 class TempRuntimeRoot {
-public:
+  public:
     struct Contents {
         bool adapter = false;
         bool quellor = false;
@@ -34,7 +34,7 @@ public:
     static std::string builtRvlib();
     static std::string simDataDir();
 
-private:
+  private:
     std::string root_;
     std::string adapterPath_;
 };
