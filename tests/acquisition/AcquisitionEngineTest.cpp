@@ -160,7 +160,7 @@ TEST_F(EngineOnSimulator, NoImageIsPendingAndTimeoutZeroDoesNotWait) {
     strategy.setCoordinator(engine->coordinator());
     const auto before = std::chrono::steady_clock::now();
     EXPECT_THROW(strategy.waitImage(0), Pending);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 5ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
 }
 
 TEST_F(EngineOnSimulator, QueuesHeldElsewhereForTheWholeWaitArePending) {

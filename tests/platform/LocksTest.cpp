@@ -45,7 +45,7 @@ TEST(ReadWriteLock, WaitingWriterGoesBeforeLaterReaders) {
         order.add("writer");
         std::this_thread::sleep_for(20ms);
     });
-    std::this_thread::sleep_for(50ms);  // the writer is now waiting
+    std::this_thread::sleep_for(200ms);  // the writer is now waiting
     std::thread lateReader([&] {
         ReadWriteLockGuard hold(&lock, ReadWriteLockGuard::Read);
         order.add("late reader");
