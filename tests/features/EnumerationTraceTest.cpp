@@ -58,14 +58,21 @@ std::vector<TraceRecord> parseRecords(const std::string& log) {
 class EnumerationTraceTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (TempRuntimeRoot::executableImpliesRoot()) {
+            GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
+        }
+        initialised = true;
         ::setenv("VAXODIR5_64", root.root().c_str(), 1);
         ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
         ::setenv("QUELLOR_FILE", logFile.c_str(), 1);
         LibraryInitController::init();
         ASSERT_TRUE(vaxo::tools::logging::Logging::instance().hasDispatcher());
     }
-    void TearDown() override { LibraryInitController::deinit(); }
+    void TearDown() override {
+        if (initialised) LibraryInitController::deinit();
+    }
 
+    bool initialised = false;
     TempRuntimeRoot root{dispatcherOnly()};
     std::string logFile = root.path("quellor.log");
 };

@@ -37,7 +37,9 @@ class LoggingLife : public ::testing::Test {
         ::setenv("QUELLOR_FILE", logPath().c_str(), 1);
         LibraryInitController::init();
     }
-    void TearDown() override { LibraryInitController::deinit(); }
+    void TearDown() override {
+        if (root_) LibraryInitController::deinit();
+    }
 
     std::string logPath() const { return root_->path("records.log"); }
     std::string dispatcherPath() const { return root_->path("bin/libquellor.so"); }

@@ -11,6 +11,9 @@ namespace {
 using vaxo::test::TempRuntimeRoot;
 
 TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
+    if (TempRuntimeRoot::executableImpliesRoot()) {
+        GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
+    }
     ::unsetenv("VAXODIR5_64");
     ::unsetenv("VAXODIR5");
     EXPECT_EQ(Rv_InitLibraries(nullptr), -2130);
@@ -29,8 +32,7 @@ TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
 TEST(RvLibrary, ALibraryLackingOperationsStillBinds) {
     TempRuntimeRoot root{{false, false, false}};
     root.copyIn(VAXO_TEST_PARTIAL_RVLIB, "bin/librvlib5.so");
-    ::setenv("VAXODIR5_64", root.root().c_str(), 1);
-    EXPECT_EQ(Rv_InitLibraries(nullptr), 0);
+    EXPECT_EQ(Rv_InitLibraries(root.root().c_str()), 0);
     EXPECT_EQ(Rv_getBoardType(3), 4242);
     EXPECT_EQ(Rv_AcquireEx(nullptr, 0, -1, 2, nullptr), -2130);
     EXPECT_EQ(Rv_getImagePtrEx(nullptr, 1, 0, nullptr), nullptr);

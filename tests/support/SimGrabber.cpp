@@ -16,9 +16,9 @@ SimGrabber::SimGrabber(const std::string& appletJson) {
     root_->copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
                   "share/rvsim/boards.json");
     root_->writeFile("applets/test.bsx", appletJson);
-    ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
     ::setenv("RVSIM_CONFIG", root_->path("share/rvsim/boards.json").c_str(), 1);
-    Rv_InitLibraries(nullptr);
+    // Bound from the named root, wherever the test executable lives.
+    Rv_InitLibraries(root_->root().c_str());
     library_ = ::dlopen(root_->bin().append("/librvlib5.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (library_ == nullptr) throw std::runtime_error("the simulated library was not loaded");
     handle_ = Rv_InitEx(root_->path("applets/test.bsx").c_str(), 0, 0);

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/ModulePath.h"
+#include "platform/RuntimeRoot.h"
+
 namespace fs = std::filesystem;
 
 namespace vaxo::test {
@@ -45,6 +48,12 @@ std::string TempRuntimeRoot::builtAdapter() { return VAXO_TEST_ADAPTER_PATH; }
 std::string TempRuntimeRoot::builtQuellor() { return VAXO_TEST_QUELLOR_PATH; }
 std::string TempRuntimeRoot::builtRvlib() { return VAXO_TEST_RVLIB_PATH; }
 std::string TempRuntimeRoot::simDataDir() { return VAXO_TEST_SIM_DATA_DIR; }
+
+bool TempRuntimeRoot::executableImpliesRoot() {
+    static const int here = 0;
+    const auto module = templates::platform::modulePathOf(&here);
+    return module && templates::platform::runtimeRootFromModulePath(*module).has_value();
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);

@@ -34,6 +34,11 @@ class TempRuntimeRoot {
     static std::string builtRvlib();
     static std::string simDataDir();
 
+    // Whether the running test executable itself lies below a folder that names a runtime root
+    // (bin, lib, ...). Its own location then wins over VAXODIR5_64, and tests that name their
+    // root through the environment cannot run.
+    static bool executableImpliesRoot();
+
   private:
     std::string root_;
     std::string adapterPath_;
