@@ -30,6 +30,11 @@ std::ostream& operator<<(std::ostream& out, const Formatted& f) {
 // The logging library's life, bound to a runtime root of the test's own.
 class LoggingLife : public ::testing::Test {
   protected:
+    void SetUp() override {
+        if (TempRuntimeRoot::executableImpliesRoot()) {
+            GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
+        }
+    }
     void start(bool withDispatcher, const char* levels = "vaxo.*=1") {
         root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, withDispatcher});
         ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
