@@ -65,20 +65,20 @@ void AcquisitionEngine::applyStrategy() {
         strategyFeature_->setValue(strategyInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
     }
-    const int selected = strategyFeature_->value;
-    switch (selected) {
+    switch (strategyFeature_->value) {
         case kNewestOnly:
             strategy_ = std::make_shared<NewestOnlyStrategy>();
+            strategyInUse_ = kNewestOnly;
             break;
         case kOldestFirst:
             strategy_ = std::make_shared<OldestFirstStrategy>(dmaPort_);
+            strategyInUse_ = kOldestFirst;
             break;
         default:
             strategy_ = std::make_shared<OldestFirstOverwriteStrategy>();
+            strategyInUse_ = kOldestFirstOverwrite;
             break;
     }
-    strategyInUse_ =
-        selected == kNewestOnly || selected == kOldestFirst ? selected : kOldestFirstOverwrite;
     strategy_->setCoordinator(coordinator_);
 }
 

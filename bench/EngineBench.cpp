@@ -176,6 +176,13 @@ void Memcpy(benchmark::State& state, const FrameSize& frame) {
 
 std::vector<double> latenciesMicroseconds;
 
+// The value below which the given fraction of the samples lies.
+double percentile(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size()));
+    return samples[std::min(samples.size() - 1, index)];
+}
+
 // A host thread waits in waitForIntegration; another thread triggers a frame after 1 ms. The
 // latency is from the callback's arrival to the wait returning.
 void WakeUpLatency(benchmark::State& state) {
@@ -202,10 +209,8 @@ void WakeUpLatency(benchmark::State& state) {
             std::chrono::duration<double, std::micro>(Clock::duration(returned - arrival)).count());
         channel->engine->getImage(host.data());
     }
-    std::vector<double> sorted = latenciesMicroseconds;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_us"] = sorted[sorted.size() / 2];
-    state.counters["p99_us"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["median_us"] = percentile(latenciesMicroseconds, 0.5);
+    state.counters["p99_us"] = percentile(latenciesMicroseconds, 0.99);
 }
 
 // Collects mean times per run to print the ratios after the table.
@@ -232,14 +237,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::printf("  %-14s %.2f\n", frame.name, copy->second / fetch->second);
         }
         if (!latenciesMicroseconds.empty()) {
-            std::vector<double> sorted = latenciesMicroseconds;
-            std::sort(sorted.begin(), sorted.end());
             std::printf(
                 "\nWake-up latency, callback to waitForIntegration returning (target: median < 100 "
                 "us):\n"
                 "  median %.1f us, 99th percentile %.1f us over %zu frames\n",
-                sorted[sorted.size() / 2],
-                sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], sorted.size());
+                percentile(latenciesMicroseconds, 0.5), percentile(latenciesMicroseconds, 0.99),
+                latenciesMicroseconds.size());
         }
     }
 
