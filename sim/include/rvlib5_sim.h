@@ -27,8 +27,29 @@ typedef struct RvSimCounters {
 // a handle- or address-returning operation returns null and sets the last error number to code.
 // Returns 0, or RV_ERR_INVALID_PARAMETER for a name that is not an rvlib5 operation.
 int RvSim_injectFailure(const char* operation, int64_t code, int always);
-// Removes every injected failure.
+// Removes every injected failure, parameter read failures included.
 void RvSim_clearInjections(void);
+
+// Makes every read of parameter id on port (the process index or DMA id) through Rv_getParameter
+// or Rv_getParameterWithType answer status and write value out, as a board whose query fails
+// half-way does: only when the 32-bit value passed in equals input, or whatever it is when
+// anyInput != 0. The value is written in the width of the read (32 bits for Rv_getParameter and
+// types 1 and 2, 64 bits for 3, 4 and 7, a double for 5; a text read is left alone); status 0
+// makes a read that succeeds with that value. Non-zero status is also the last error number.
+// Holds until RvSim_clearInjections; a later call for the same read replaces it. Returns 0.
+int RvSim_failParameterRead(int parameter, unsigned int port, int anyInput, int32_t input,
+                            int status, int64_t value);
+
+// What exists in the library right now, and what the outermost Rv_FreeLibraries had to reclaim
+// since the library was loaded because its clients never released it.
+typedef struct RvSimLiveCounts {
+    uint64_t grabbers;              // loaded by Rv_InitEx / Rv_InitConfigEx and not yet freed
+    uint64_t memoryHeads;           // allocated by Rv_AllocMemHead and not yet released
+    uint64_t acquisitionThreads;    // started by Rv_AcquireEx and not yet ended
+    uint64_t reclaimedGrabbers;     // grabbers the outermost Rv_FreeLibraries freed
+    uint64_t reclaimedMemoryHeads;  // heads those grabbers still held
+} RvSimLiveCounts;
+int RvSim_getLiveCounts(RvSimLiveCounts* counts);
 
 // Number of calls of the named operation since the library was loaded; negative for an unknown
 // name.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/rvlib5/FrameGeometry.h"
+#include "sim/rvlib5/LiveCounts.h"
 
 namespace rvsim {
 
@@ -41,6 +42,9 @@ class FrameGenerator {
     std::size_t bandRowBytes_ = 0;
     std::size_t frameSize_ = 0;
     std::vector<uint8_t> band_;
+    // Every start of an acquisition makes one generator and hands it to its new acquisition
+    // thread alone, which drops it when it ends: live generators are live acquisition threads.
+    const LiveCounts::Token live_{LiveCounts::Kind::AcquisitionThread};
 };
 
 }  // namespace rvsim

@@ -147,6 +147,11 @@ int Grabber::freeHead(RvMemHead* handle) {
     return RV_OK;
 }
 
+std::size_t Grabber::headCount() {
+    std::lock_guard<std::mutex> lock(headsMutex_);
+    return heads_.size();
+}
+
 void Grabber::stopAll() {
     for (auto& channel : channels_) channel->shutdown();
 }

@@ -12,6 +12,7 @@
 #include "sim/include/rvlib5.h"
 #include "sim/rvlib5/AppletDescription.h"
 #include "sim/rvlib5/ConfigurationFile.h"
+#include "sim/rvlib5/LiveCounts.h"
 
 namespace rvsim {
 
@@ -50,6 +51,8 @@ class Grabber {
     // The head behind a handle of this grabber; throws RvError(RV_ERR_INVALID_MEMORY).
     std::shared_ptr<MemoryHead> head(RvMemHead* handle);
     int freeHead(RvMemHead* handle);
+    // Memory heads allocated on this grabber and not yet freed.
+    std::size_t headCount();
 
     // Stops every acquisition (joining its thread).
     void stopAll();
@@ -77,6 +80,8 @@ class Grabber {
 
     std::mutex headsMutex_;
     std::map<RvMemHead*, std::shared_ptr<MemoryHead>> heads_;
+
+    const LiveCounts::Token live_{LiveCounts::Kind::Grabber};
 };
 
 }  // namespace rvsim

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "sim/rvlib5/LiveCounts.h"
+
 namespace rvsim {
 
 // A set of user buffers registered for DMA (the RvMemHead handle): a fixed number of slots,
@@ -59,6 +61,7 @@ class MemoryHead {
     std::size_t totalSize_;
     std::size_t cursor_ = 0;  // where the search for the next free buffer starts
     bool inUse_ = false;
+    const LiveCounts::Token live_{LiveCounts::Kind::MemoryHead};
 };
 
 }  // namespace rvsim

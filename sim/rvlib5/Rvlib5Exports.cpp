@@ -10,6 +10,7 @@
 #include "sim/rvlib5/ExportGuard.h"
 #include "sim/rvlib5/Grabber.h"
 #include "sim/rvlib5/MemoryHead.h"
+#include "sim/rvlib5/ParameterFailures.h"
 #include "sim/rvlib5/RvExport.h"
 #include "sim/rvlib5/SimLibrary.h"
 
@@ -111,8 +112,14 @@ RV_EXPORT int Rv_getSystemInformation(RvGrabber* grabber, int selector, int prop
 RV_EXPORT int Rv_getParameter(RvGrabber* grabber, int parameter, void* value, unsigned int dma) {
     return ExportGuard::run<int>(Operation::GetParameter, grabber,
                                  {address(grabber), parameter, address(value), dma}, nullptr, [&] {
-                                     grabberOf(grabber)->getParameter(parameter, value, dma);
-                                     return RV_OK;
+                                     const auto loaded = grabberOf(grabber);
+                                     int status = RV_OK;
+                                     if (rvsim::ParameterFailures::instance().apply(
+                                             parameter, dma, value, RV_PARAM_INT, status)) {
+                                         return ExportGuard::check(status);
+                                     }
+                                     loaded->getParameter(parameter, value, dma);
+                                     return static_cast<int>(RV_OK);
                                  });
 }
 
@@ -136,8 +143,13 @@ RV_EXPORT int Rv_getParameterWithType(RvGrabber* grabber, int parameter, void* v
     return ExportGuard::run<int>(
         Operation::GetParameterWithType, grabber,
         {address(grabber), parameter, address(value), port, type}, nullptr, [&] {
-            grabberOf(grabber)->getParameterWithType(parameter, value, port, type);
-            return RV_OK;
+            const auto loaded = grabberOf(grabber);
+            int status = RV_OK;
+            if (rvsim::ParameterFailures::instance().apply(parameter, port, value, type, status)) {
+                return ExportGuard::check(status);
+            }
+            loaded->getParameterWithType(parameter, value, port, type);
+            return static_cast<int>(RV_OK);
         });
 }
 

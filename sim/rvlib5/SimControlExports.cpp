@@ -5,6 +5,8 @@
 #include "sim/rvlib5/CallRecorder.h"
 #include "sim/rvlib5/DmaChannel.h"
 #include "sim/rvlib5/Grabber.h"
+#include "sim/rvlib5/LiveCounts.h"
+#include "sim/rvlib5/ParameterFailures.h"
 #include "sim/rvlib5/RvError.h"
 #include "sim/rvlib5/RvExport.h"
 #include "sim/rvlib5/SimLibrary.h"
@@ -30,7 +32,27 @@ RV_EXPORT int RvSim_injectFailure(const char* operation, int64_t code, int alway
     return rvsim::CallRecorder::instance().inject(operation, code, always != 0);
 }
 
-RV_EXPORT void RvSim_clearInjections(void) { rvsim::CallRecorder::instance().clearInjections(); }
+RV_EXPORT void RvSim_clearInjections(void) {
+    rvsim::CallRecorder::instance().clearInjections();
+    rvsim::ParameterFailures::instance().clear();
+}
+
+RV_EXPORT int RvSim_failParameterRead(int parameter, unsigned int port, int anyInput, int32_t input,
+                                      int status, int64_t value) {
+    rvsim::ParameterFailures::instance().add(parameter, port, anyInput != 0, input, status, value);
+    return RV_OK;
+}
+
+RV_EXPORT int RvSim_getLiveCounts(RvSimLiveCounts* counts) {
+    if (counts == nullptr) return RV_ERR_INVALID_PARAMETER;
+    using rvsim::LiveCounts;
+    counts->grabbers = LiveCounts::live(LiveCounts::Kind::Grabber);
+    counts->memoryHeads = LiveCounts::live(LiveCounts::Kind::MemoryHead);
+    counts->acquisitionThreads = LiveCounts::live(LiveCounts::Kind::AcquisitionThread);
+    counts->reclaimedGrabbers = LiveCounts::reclaimedGrabbers();
+    counts->reclaimedMemoryHeads = LiveCounts::reclaimedMemoryHeads();
+    return RV_OK;
+}
 
 RV_EXPORT int64_t RvSim_callCount(const char* operation) {
     return rvsim::CallRecorder::instance().callCount(operation);

@@ -1,10 +1,12 @@
 #include "sim/rvlib5/SimLibrary.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
 #include "sim/rvlib5/AppletDescription.h"
 #include "sim/rvlib5/Grabber.h"
+#include "sim/rvlib5/LiveCounts.h"
 #include "sim/rvlib5/RvError.h"
 #include "sim/rvlib5/SystemServices.h"
 
@@ -57,7 +59,13 @@ void SimLibrary::release() {
             }
         }
     }
-    for (auto& entry : leftovers) entry.second->stopAll();
+    // Grabbers and heads a client never released: reclaimed, and counted so a test sees the leak.
+    std::uint64_t heads = 0;
+    for (auto& entry : leftovers) {
+        entry.second->stopAll();
+        heads += entry.second->headCount();
+    }
+    LiveCounts::addReclaimed(leftovers.size(), heads);
 }
 
 std::shared_ptr<const SimConfiguration> SimLibrary::configuration() {

@@ -31,7 +31,8 @@ class SimLibrary {
     static SimLibrary& instance();
 
     // Rv_InitLibraries / Rv_FreeLibraries: nested calls count; the outermost release frees the
-    // grabbers still loaded (except one whose own callback is the caller).
+    // grabbers still loaded (except one whose own callback is the caller) and counts them and
+    // their heads in LiveCounts.
     int initialise();
     void release();
 

@@ -187,24 +187,39 @@ TEST_F(AppletLoadingTest, LibraryAppletWithoutDescriptionGetsTheDefault) {
     EXPECT_EQ(format, RV_FORMAT_GRAY);
 }
 
-// The sample library applet describes itself and answers its DMA count through "Info".
-TEST_F(AppletLoadingTest, LibraryAppletDescribesItself) {
-    RvGrabber* grabber = Rv_InitEx(RVSIM_INFO_APPLET_PATH, 0, 0);
-    ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
-    grabbers_.push_back(grabber);
-    int status = 0;
-    EXPECT_EQ(processValue(grabber, RV_NR_OF_PROCESSES, 0, -1, &status), 2);
-    EXPECT_EQ(processValue(grabber, RV_NR_OF_DMAS, 0, 0, &status), 0);
-    EXPECT_EQ(status, RV_ERR_PARAMETER_NOT_IN_APPLET);
-    EXPECT_EQ(processValue(grabber, RV_DMA_PORT, 0, 1, &status), 1);
-    uint32_t width = 0;
-    EXPECT_EQ(Rv_getParameter(grabber, RV_WIDTH, &width, 1), RV_OK);
-    EXPECT_EQ(width, 512u);
+// The sample library applets describe themselves alike (two processes, no DMA count parameter)
+// and differ in their "Info" export: the DMA count, none, or a failure.
+TEST_F(AppletLoadingTest, LibraryAppletsDescribeThemselvesAndAnswerInfo) {
+    struct Case {
+        const char* path;
+        bool hasInfo;
+        int info;
+    } cases[] = {
+        {RVSIM_INFO_APPLET_PATH, true, 2},
+        {RVSIM_NO_INFO_APPLET_PATH, false, 0},
+        {RVSIM_NEGATIVE_INFO_APPLET_PATH, true, -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RvGrabber* grabber = Rv_InitEx(c.path, 0, 0);
+        ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
+        int status = 0;
+        EXPECT_EQ(processValue(grabber, RV_NR_OF_PROCESSES, 0, -1, &status), 2);
+        EXPECT_EQ(processValue(grabber, RV_NR_OF_DMAS, 0, 0, &status), 0);
+        EXPECT_EQ(status, RV_ERR_PARAMETER_NOT_IN_APPLET);
+        EXPECT_EQ(processValue(grabber, RV_DMA_PORT, 0, 1, &status), 1);
+        uint32_t width = 0;
+        EXPECT_EQ(Rv_getParameter(grabber, RV_WIDTH, &width, 1), RV_OK);
+        EXPECT_EQ(width, 512u);
+        EXPECT_EQ(Rv_FreeGrabber(grabber), RV_OK);
 
-    templates::platform::SharedLibrary applet(RVSIM_INFO_APPLET_PATH, true, true);
-    auto info = reinterpret_cast<int (*)(int, int, int, int, int)>(applet.symbol("Info"));
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info(1872, 0, 0, 0, 0), 2);
+        templates::platform::SharedLibrary applet(c.path, true, true);
+        auto info = reinterpret_cast<int (*)(int, int, int, int, int)>(applet.symbol("Info"));
+        ASSERT_EQ(info != nullptr, c.hasInfo);
+        if (info != nullptr) {
+            EXPECT_EQ(info(1872, 0, 0, 0, 0), c.info);
+        }
+    }
 }
 
 }  // namespace

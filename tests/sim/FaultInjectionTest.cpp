@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,57 @@ TEST_F(FaultInjectionTest, TriggerModeCanBeChosenPerChannelAndForLaterApplets) {
     EXPECT_EQ(RvSim_setTriggerMode(0, 0, 2), RV_ERR_INVALID_VALUE);
     EXPECT_EQ(RvSim_setTriggerMode(0, 1, RVSIM_FREE_RUN), RV_ERR_INVALID_PARAMETER);
     EXPECT_EQ(RvSim_trigger(3, 0, 1), RV_ERR_INVALID_BOARD);
+}
+
+// A parameter read fails for one id, one port and one value passed in (or any), with a chosen
+// status and a chosen value written out; other reads go on as before.
+TEST_F(FaultInjectionTest, ParameterReadFailsForOneIdPortAndInput) {
+    RvGrabber* grabber = load(R"({"processes": [{"dmas": [{"width": 64, "height": 8},
+                                                           {"width": 32, "height": 8}]}]})");
+    ASSERT_EQ(RvSim_failParameterRead(RV_DMA_PORT, 0, 0, 1, RV_ERR_INVALID_PARAMETER, -5), RV_OK);
+    ASSERT_EQ(RvSim_failParameterRead(RV_NR_OF_PROCESSES, 0, 0, -1, RV_OK, -1), RV_OK);
+    ASSERT_EQ(RvSim_failParameterRead(RV_XOFFSET, 1, 1, 0, RV_ERR_INVALID_VALUE, 77), RV_OK);
+    ASSERT_EQ(RvSim_failParameterRead(5002, 0, 1, 0, RV_ERR_NOT_AVAILABLE, -3), RV_OK);
+    struct Case {
+        const char* what;
+        int id;
+        unsigned int port;
+        int32_t in;
+        int type;  // 0: Rv_getParameter
+        int status;
+        int64_t value;
+    } cases[] = {
+        {"failing dma id", RV_DMA_PORT, 0, 1, 0, RV_ERR_INVALID_PARAMETER, -5},
+        {"other input", RV_DMA_PORT, 0, 0, 0, RV_OK, 0},
+        {"status 0, value -1", RV_NR_OF_PROCESSES, 0, -1, RV_PARAM_INT, RV_OK, -1},
+        {"any input", RV_XOFFSET, 1, 12345, 0, RV_ERR_INVALID_VALUE, 77},
+        {"typed read of it", RV_XOFFSET, 1, 0, RV_PARAM_UINT, RV_ERR_INVALID_VALUE, 77},
+        {"other port", RV_XOFFSET, 0, 12345, 0, RV_OK, 0},
+        {"64-bit read", 5002, 0, 0, RV_PARAM_INT64, RV_ERR_NOT_AVAILABLE, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t value = 0;
+        std::memcpy(&value, &c.in, sizeof c.in);
+        const int status = c.type == 0
+                               ? Rv_getParameter(grabber, c.id, &value, c.port)
+                               : Rv_getParameterWithType(grabber, c.id, &value, c.port, c.type);
+        EXPECT_EQ(status, c.status);
+        if (c.type == RV_PARAM_INT64) {
+            EXPECT_EQ(value, c.value);
+        } else {
+            int32_t low = 0;
+            std::memcpy(&low, &value, sizeof low);
+            EXPECT_EQ(low, c.value);
+        }
+        if (c.status != RV_OK) {
+            EXPECT_EQ(Rv_getLastErrorNumber(grabber), c.status);
+        }
+    }
+    RvSim_clearInjections();
+    int32_t id = 1;
+    EXPECT_EQ(Rv_getParameter(grabber, RV_DMA_PORT, &id, 0), RV_OK);
+    EXPECT_EQ(id, 1);
 }
 
 }  // namespace
