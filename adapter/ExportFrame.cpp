@@ -19,6 +19,16 @@ vaxo::tools::logging::Logger* interfaceLogger() {
     LogWrap* wrap = LogWrap::current();
     return wrap != nullptr ? wrap->logger() : nullptr;
 }
+
+// Runs one logging step. A dispatcher that throws, or a record that cannot be built, costs the
+// record and nothing else: the export still returns its status.
+template <typename Step>
+void quietly(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
 }  // namespace
 
 ExportFrame::ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult)
@@ -38,29 +48,48 @@ void ExportFrame::copyText(char* destination, const char* text) {
     destination[length] = '\0';
 }
 
-void ExportFrame::traceEntry() {
-    if (auto* logger = interfaceLogger()) {
-        VAXO_LOG(logger, kTrace, kSourceFile, "Enter " << exportName_);
-    }
+void ExportFrame::traceEntry() noexcept {
+    quietly([&] {
+        if (auto* logger = interfaceLogger()) {
+            VAXO_LOG(logger, kTrace, kSourceFile, "Enter " << exportName_);
+        }
+    });
 }
 
-void ExportFrame::traceExit(std::int32_t status) {
-    if (auto* logger = interfaceLogger()) {
-        VAXO_LOG(logger, kTrace, kSourceFile, "Leave " << exportName_ << ": " << status);
-    }
+void ExportFrame::traceExit(std::int32_t status) noexcept {
+    quietly([&] {
+        if (auto* logger = interfaceLogger()) {
+            VAXO_LOG(logger, kTrace, kSourceFile, "Leave " << exportName_ << ": " << status);
+        }
+    });
 }
 
-void ExportFrame::onPending(const Pending& pending) {
+void ExportFrame::onPending(const Pending& pending) noexcept {
     if (acqResult_ != nullptr) *acqResult_ = kResultPending;
-    if (auto* logger = interfaceLogger()) {
-        VAXO_LOG_SHORT(logger, kError, exportName_ << " panding: " << pending.what());
-    }
+    quietly([&] {
+        if (auto* logger = interfaceLogger()) {
+            VAXO_LOG_SHORT(logger, kError, exportName_ << " panding: " << pending.what());
+        }
+    });
 }
 
-void ExportFrame::onFailure(const std::exception& failure) {
+void ExportFrame::onFailure(const char* text) noexcept {
     if (acqResult_ != nullptr) *acqResult_ = kResultFailed;
-    if (errstr_ != nullptr) copyText(errstr_, failure.what());
-    if (auto* logger = interfaceLogger()) {
-        VAXO_LOG_SHORT(logger, kError, exportName_ << " exception: " << failure.what());
-    }
+    if (errstr_ != nullptr) copyText(errstr_, text);
+    quietly([&] {
+        if (auto* logger = interfaceLogger()) {
+            VAXO_LOG_SHORT(logger, kError, exportName_ << " exception: " << text);
+        }
+    });
+}
+
+void ExportFrame::openLogging() noexcept {
+    // Without a LogWrap the export simply runs untraced.
+    quietly([] { LogWrap::create(); });
+}
+
+void ExportFrame::closeWhenIdle() noexcept {
+    if (ChannelRegistry::exists() && ChannelRegistry::instance().openCount() != 0) return;
+    ChannelRegistry::destroy();
+    LogWrap::destroy();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "adapter/AIKException.h"
 #include "adapter/Pending.h"
@@ -10,15 +11,15 @@
 class VideoChannel;
 
 // The frame every export runs in: entry and exit traces, the errstr check, turning Pending into
-// status 0 (result 4096) and any other std::exception into status 1 with its text in errstr
-// (result 8192). No std::exception leaves it.
+// status 0 (result 4096) and any other failure into status 1 with its text in errstr (result
+// 8192). No exception leaves it, whatever the work or the logging underneath throws.
 class ExportFrame {
   public:
     // acqResult: the export's acquisition-result pointer, or null for exports without one.
     ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult = nullptr);
 
     template <typename Work>
-    std::int32_t run(Work&& work) {
+    std::int32_t run(Work&& work) noexcept {
         traceEntry();
         std::int32_t status = 0;
         try {
@@ -27,10 +28,29 @@ class ExportFrame {
         } catch (const Pending& pending) {
             onPending(pending);
         } catch (const std::exception& failure) {
-            onFailure(failure);
+            onFailure(failure.what());
+            status = 1;
+        } catch (...) {
+            onFailure(kUnknownFailure);
             status = 1;
         }
         traceExit(status);
+        return status;
+    }
+
+    // GetVideoChannel's frame: creates the LogWrap first when none exists.
+    template <typename Work>
+    std::int32_t runOpening(Work&& work) noexcept {
+        openLogging();
+        return run(std::forward<Work>(work));
+    }
+
+    // ReleaseVideoChannel's frame: after the exit trace, tears the registry and then logging
+    // down when no channel is left open.
+    template <typename Work>
+    std::int32_t runClosing(Work&& work) noexcept {
+        const std::int32_t status = run(std::forward<Work>(work));
+        closeWhenIdle();
         return status;
     }
 
@@ -41,11 +61,17 @@ class ExportFrame {
     // Copies a text into a host buffer: at most 255 characters and a NUL.
     static void copyText(char* destination, const char* text);
 
+    // The text of a failure that is no std::exception.
+    static constexpr const char* kUnknownFailure = "Unknown exception";
+
   private:
-    void traceEntry();
-    void traceExit(std::int32_t status);
-    void onPending(const Pending& pending);
-    void onFailure(const std::exception& failure);
+    // Tracing and logging set-up never decide an export's status: what they throw is dropped.
+    void traceEntry() noexcept;
+    void traceExit(std::int32_t status) noexcept;
+    void onPending(const Pending& pending) noexcept;
+    void onFailure(const char* text) noexcept;
+    static void openLogging() noexcept;
+    static void closeWhenIdle() noexcept;
 
     const char* exportName_;
     char* errstr_;

@@ -7,7 +7,6 @@
 #include "adapter/ChannelRegistry.h"
 #include "adapter/ExportFrame.h"
 #include "adapter/HostStructures.h"
-#include "adapter/LogWrap.h"
 #include "adapter/VideoChannel.h"
 
 namespace {
@@ -19,8 +18,7 @@ constexpr const char* kInvalidNamePointer = "Feature name is an invalid pointer"
 extern "C" {
 
 int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descriptor) {
-    LogWrap::create();
-    return ExportFrame("GetVideoChannel", errstr).run([&] {
+    return ExportFrame("GetVideoChannel", errstr).runOpening([&] {
         if (descriptor == nullptr) throw std::runtime_error("Video channel pointer is invalid");
         ChannelRegistry& registry = ChannelRegistry::instance();
         std::shared_ptr<VideoChannel> channel = registry.channelAt(index);
@@ -37,17 +35,11 @@ int32_t SetupCommonParams(char* errstr, uint64_t handle, csAIK_CommonParams* par
 }
 
 int32_t ReleaseVideoChannel(char* errstr, uint64_t handle) {
-    const int32_t status = ExportFrame("ReleaseVideoChannel", errstr).run([&] {
+    return ExportFrame("ReleaseVideoChannel", errstr).runClosing([&] {
         ChannelRegistry& registry = ChannelRegistry::instance();
         registry.lookup(handle);
         registry.close(handle);
     });
-    // With no channel open any more, everything is torn down: registry first, then logging.
-    if (ChannelRegistry::instance().openCount() == 0) {
-        ChannelRegistry::destroy();
-        LogWrap::destroy();
-    }
-    return status;
 }
 
 int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResult) {

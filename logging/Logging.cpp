@@ -44,7 +44,11 @@ Logging::~Logging() {
         state_->loggers.clear();
     }
     if (const quellor_descriptor_t* descriptor = state_->descriptor.exchange(nullptr)) {
-        descriptor->detach(this);
+        try {
+            descriptor->detach(this);
+        } catch (...) {
+            // A dispatcher that fails to let go is unloaded all the same.
+        }
     }
     attachedInstance.store(nullptr);
     if (state_->library) state_->library->unload();
@@ -63,8 +67,18 @@ void Logging::initialize() {
     }
     attachedInstance.store(this);
     state_->descriptor.store(descriptor);
-    descriptor->attach(this, &Logging::onDetach, &Logging::onSetLevel, &state_->registerLogger,
-                       &state_->write);
+    try {
+        descriptor->attach(this, &Logging::onDetach, &Logging::onSetLevel, &state_->registerLogger,
+                           &state_->write);
+    } catch (...) {
+        // A dispatcher that cannot attach counts as absent; nothing is logged.
+        state_->descriptor.store(nullptr);
+        attachedInstance.store(nullptr);
+        state_->registerLogger = nullptr;
+        state_->write = nullptr;
+        state_->library->unload();
+        state_->library.reset();
+    }
 }
 
 Logger* Logging::getLogger(const char* name) {

@@ -12,6 +12,9 @@ namespace quellor {
 namespace {
 // Records below this level are dropped unless QUELLOR_LEVELS says otherwise: warnings and errors.
 constexpr std::uint32_t kDefaultThreshold = 4;
+// The level and name of the dispatcher's own records.
+constexpr std::uint32_t kWarning = 4;
+constexpr const char* kOwnName = "quellor";
 }  // namespace
 
 Dispatcher& Dispatcher::instance() {
@@ -20,7 +23,13 @@ Dispatcher& Dispatcher::instance() {
 }
 
 Dispatcher::Dispatcher() : levels_(kDefaultThreshold) {
-    if (const char* configured = std::getenv("QUELLOR_LEVELS")) levels_.parse(configured);
+    const char* configured = std::getenv("QUELLOR_LEVELS");
+    if (configured == nullptr) return;
+    // Unusable entries are reported in the record stream, where the user looks for records.
+    for (const std::string& skipped : levels_.parse(configured)) {
+        openSink();
+        sink_->info("{} {} QUELLOR_LEVELS {}", kWarning, kOwnName, skipped);
+    }
 }
 
 void Dispatcher::openSink() {
@@ -79,11 +88,12 @@ void Dispatcher::write(std::uint64_t id, std::uint32_t level, const char* text) 
 }
 
 void Dispatcher::setLevel(const char* name, std::uint32_t level) {
+    if (name == nullptr) return;
     std::vector<Client> clients;
     std::uint64_t id = 0;
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        levels_.parse(std::string(name) + "=" + std::to_string(level));
+        levels_.add(name, level);
         auto found = ids_.find(name);
         if (found == ids_.end()) return;
         id = found->second;

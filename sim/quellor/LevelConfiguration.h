@@ -12,8 +12,11 @@ class LevelConfiguration {
   public:
     explicit LevelConfiguration(std::uint32_t defaultLevel) : defaultLevel_(defaultLevel) {}
 
-    // Adds the entries of the text; malformed entries are skipped.
-    void parse(const std::string& text);
+    // Adds the entries of the text. A malformed entry, or one whose level is not a decimal
+    // number from 0 to 4294967295, is skipped; the result holds one message per skipped entry.
+    std::vector<std::string> parse(const std::string& text);
+    // Adds one rule; later rules win ties with earlier ones.
+    void add(std::string pattern, std::uint32_t level);
     std::uint32_t thresholdFor(const std::string& loggerName) const;
 
   private:

@@ -189,6 +189,73 @@ TEST_F(AdapterLibrary, NullDescriptorIsRefused) {
     EXPECT_STREQ(memory.errstr, "Video channel pointer is invalid");
 }
 
+TEST_F(AdapterLibrary, UnusableLevelSettingsAreSkippedAndExportsStillReturnTheirStatus) {
+    // A level that does not fit 32 bits, one that would wrap to 1, and one that is no number.
+    ::setenv("QUELLOR_LEVELS",
+             "vaxo.Orvex.*=1,vaxo.Orvex.Interface=99999999999999999999,"
+             "vaxo.Orvex.Feature=4294967297,vaxo.Orvex.DmaPort=-1",
+             1);
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
+    EXPECT_STREQ(memory.errstr, "index is not valid");
+    EXPECT_EQ(host.ReleaseVideoChannel(memory.errstr, 1), 1);
+    EXPECT_STREQ(memory.errstr, "Invalid channelID");
+    const std::vector<std::string> written = records();
+    for (const char* entry :
+         {"'vaxo.Orvex.Interface=99999999999999999999' skipped: the level is "
+          "out of range",
+          "'vaxo.Orvex.Feature=4294967297' skipped: the level is out of range",
+          "'vaxo.Orvex.DmaPort=-1' skipped: the level is not a decimal number"}) {
+        EXPECT_THAT(written, ::testing::Contains(::testing::HasSubstr(entry)));
+    }
+    // The skipped entry leaves the interface at the prefix's level: every trace is written.
+    EXPECT_THAT(written, ::testing::Contains(::testing::EndsWith("|Leave ReleaseVideoChannel: 1")));
+}
+
+// A dispatcher that throws from one of its entries, with a std::exception or anything else.
+struct ThrowingCase {
+    const char* step;
+    const char* kind;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThrowingCase& c) {
+    return out << c.step << "_" << c.kind;
+}
+
+class ThrowingDispatcher : public ::testing::TestWithParam<ThrowingCase> {};
+
+TEST_P(ThrowingDispatcher, ExportsStillReturnTheirStatusAndText) {
+    ::unsetenv("VAXODIR5_64");
+    ::unsetenv("VAXODIR5");
+    ::setenv("THROWING_DISPATCHER_STEP", GetParam().step, 1);
+    ::setenv("THROWING_DISPATCHER_KIND", GetParam().kind, 1);
+    TempRuntimeRoot root{{/*adapter*/ true, /*quellor*/ false, /*rvlib*/ false, "bin"}};
+    root.copyIn(VAXO_TEST_THROWING_DISPATCHER_PATH, "bin/libquellor.so");
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    // Two lives of the logging library: the second binds the dispatcher anew.
+    for (int life = 0; life < 2; ++life) {
+        EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
+        EXPECT_STREQ(memory.errstr, "index is not valid");
+        EXPECT_EQ(host.GetImage(memory.errstr, 1, memory.text, &memory.result), 1);
+        EXPECT_STREQ(memory.errstr, "Invalid channelID");
+        EXPECT_EQ(memory.result, 8192u);
+        EXPECT_EQ(host.ReleaseVideoChannel(memory.errstr, 1), 1);
+        EXPECT_STREQ(memory.errstr, "Invalid channelID");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThrowingDispatcher,
+    ::testing::Values(ThrowingCase{"attach", "std"}, ThrowingCase{"attach", "int"},
+                      ThrowingCase{"register", "std"}, ThrowingCase{"register", "int"},
+                      ThrowingCase{"write", "std"}, ThrowingCase{"write", "int"},
+                      ThrowingCase{"detach", "std"}, ThrowingCase{"detach", "int"}),
+    [](const ::testing::TestParamInfo<ThrowingCase>& info) {
+        return std::string(info.param.step) + "_" + info.param.kind;
+    });
+
 // Where the adapter finds its runtime root decides whether the dispatcher is found at all.
 struct RootCase {
     const char* name;

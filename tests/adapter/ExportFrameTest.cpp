@@ -56,6 +56,15 @@ TEST(ExportFrame, RuntimeErrorsReachTheHostLikeAdapterFailures) {
     EXPECT_STREQ(errstr.text, "index is not valid");
 }
 
+TEST(ExportFrame, AFailureThatIsNoStdExceptionIsStatusOneWithAText) {
+    HostBuffer errstr;
+    std::uint32_t result = 0;
+    const std::int32_t status = ExportFrame("GetImage", errstr.text, &result).run([] { throw 42; });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(result, 8192u);
+    EXPECT_STREQ(errstr.text, "Unknown exception");
+}
+
 TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
     HostBuffer errstr;
     std::uint32_t result = 77;
