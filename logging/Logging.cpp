@@ -7,6 +7,7 @@
 #include "platform/ReadWriteLock.h"
 #include "platform/ReadWriteLockGuard.h"
 #include "platform/RuntimeRoot.h"
+#include "platform/SpinLockVariableGuard.h"
 #include "sim/include/quellor.h"
 
 namespace vaxo::tools::logging {
@@ -15,11 +16,22 @@ using templates::platform::loadRuntimeLibrary;
 using templates::platform::ReadWriteLock;
 using templates::platform::ReadWriteLockGuard;
 using templates::platform::SharedLibrary;
+using templates::platform::SpinLockVariableGuard;
+using templates::platform::SpinLockVariables;
 
 namespace {
 constexpr std::uint32_t kFallbackThreshold = 7;
-// The instance the dispatcher's callbacks reach; set while a dispatcher may call back.
-std::atomic<Logging*> attachedInstance{nullptr};
+// The instance the dispatcher's callbacks reach (they carry no client), null while none is
+// attached. Guarded by callbackLock, which a callback holds for as long as it uses the instance:
+// clearing the slot on destruction thus waits for callbacks in flight, and a callback that
+// arrives afterwards does nothing.
+Logging* attachedInstance = nullptr;
+SpinLockVariables callbackLock;
+
+void setAttachedInstance(Logging* instance) {
+    SpinLockVariableGuard hold(callbackLock);
+    attachedInstance = instance;
+}
 }  // namespace
 
 struct Logging::State {
@@ -38,6 +50,8 @@ Logging::Logging() : state_(std::make_unique<State>()) {
 }
 
 Logging::~Logging() {
+    // First of all, so that no callback finds this instance while it is being taken apart.
+    setAttachedInstance(nullptr);
     {
         ReadWriteLockGuard hold(&state_->loggersLock, ReadWriteLockGuard::Write);
         for (auto& entry : state_->loggers) delete entry.second;
@@ -50,7 +64,6 @@ Logging::~Logging() {
             // A dispatcher that fails to let go is unloaded all the same.
         }
     }
-    attachedInstance.store(nullptr);
     if (state_->library) state_->library->unload();
     delete state_->fallback;
 }
@@ -65,7 +78,7 @@ void Logging::initialize() {
         state_->library.reset();
         return;
     }
-    attachedInstance.store(this);
+    setAttachedInstance(this);
     state_->descriptor.store(descriptor);
     try {
         descriptor->attach(this, &Logging::onDetach, &Logging::onSetLevel, &state_->registerLogger,
@@ -73,7 +86,7 @@ void Logging::initialize() {
     } catch (...) {
         // A dispatcher that cannot attach counts as absent; nothing is logged.
         state_->descriptor.store(nullptr);
-        attachedInstance.store(nullptr);
+        setAttachedInstance(nullptr);
         state_->registerLogger = nullptr;
         state_->write = nullptr;
         state_->library->unload();
@@ -104,11 +117,13 @@ void Logging::write(std::uint64_t id, std::uint32_t level, const char* text) {
 bool Logging::hasDispatcher() const { return state_->descriptor.load() != nullptr; }
 
 void Logging::onDetach() {
-    if (Logging* self = attachedInstance.load()) self->state_->descriptor.store(nullptr);
+    SpinLockVariableGuard hold(callbackLock);
+    if (Logging* self = attachedInstance) self->state_->descriptor.store(nullptr);
 }
 
 void Logging::onSetLevel(std::uint64_t id, std::uint32_t level) {
-    Logging* self = attachedInstance.load();
+    SpinLockVariableGuard holdInstance(callbackLock);
+    Logging* self = attachedInstance;
     if (self == nullptr) return;
     ReadWriteLockGuard hold(&self->state_->loggersLock, ReadWriteLockGuard::Read);
     auto found = self->state_->loggers.find(id);

@@ -28,6 +28,8 @@ class Logging : public GuardedSingleton<Logging> {
     void initialize() override;
 
   private:
+    // The dispatcher's callbacks, on whatever thread it runs them; they reach the attached
+    // instance and do nothing while none is attached or it is being destroyed.
     static void onDetach();
     static void onSetLevel(std::uint64_t id, std::uint32_t level);
 

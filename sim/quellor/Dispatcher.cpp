@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace quellor {
 
@@ -60,10 +61,19 @@ void Dispatcher::attach(void* client, quellor_on_detach_fn onDetach,
 }
 
 void Dispatcher::detach(void* client) {
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     clients_.erase(std::remove_if(clients_.begin(), clients_.end(),
                                   [client](const Client& c) { return c.client == client; }),
                    clients_.end());
+    // Once detach returns, no callback of the client runs any more, so the client may go away.
+    // A callback on this very thread is the caller itself (a callback that detaches its own
+    // client) and is not waited for.
+    const std::thread::id self = std::this_thread::get_id();
+    callbacksDone_.wait(lock, [&] {
+        const auto running = calling_.equal_range(client);
+        return std::all_of(running.first, running.second,
+                           [self](const auto& call) { return call.second == self; });
+    });
 }
 
 void Dispatcher::registerLogger(const char* name, std::uint64_t* id, std::uint32_t* threshold) {
@@ -89,27 +99,51 @@ void Dispatcher::write(std::uint64_t id, std::uint32_t level, const char* text) 
 
 void Dispatcher::setLevel(const char* name, std::uint32_t level) {
     if (name == nullptr) return;
-    std::vector<Client> clients;
-    std::uint64_t id = 0;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        levels_.add(name, level);
-        auto found = ids_.find(name);
-        if (found == ids_.end()) return;
-        id = found->second;
-        clients = clients_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    levels_.add(name, level);
+    auto found = ids_.find(name);
+    if (found == ids_.end()) return;
+    const std::uint64_t id = found->second;
+    std::vector<void*> targets;
+    for (const Client& client : clients_) targets.push_back(client.client);
+    for (void* target : targets) {
+        // A client may have detached while the previous callback ran.
+        auto current = std::find_if(clients_.begin(), clients_.end(),
+                                    [target](const Client& c) { return c.client == target; });
+        if (current == clients_.end()) continue;
+        const quellor_on_set_level_fn onSetLevel = current->onSetLevel;
+        const auto call = calling_.emplace(target, std::this_thread::get_id());
+        callUnlocked(lock, {call}, [&] { onSetLevel(id, level); });
     }
-    // Called without the lock: a client's callback may come straight back into the dispatcher.
-    for (const Client& client : clients) client.onSetLevel(id, level);
 }
 
 void Dispatcher::detachAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
     std::vector<Client> clients;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        clients.swap(clients_);
+    clients.swap(clients_);
+    // Every client counts as called from now on, so that a detach meanwhile waits for its
+    // onDetach instead of returning before it.
+    std::vector<Calls::iterator> calls;
+    for (const Client& client : clients) {
+        calls.push_back(calling_.emplace(client.client, std::this_thread::get_id()));
     }
-    for (const Client& client : clients) client.onDetach();
+    callUnlocked(lock, calls, [&] {
+        for (const Client& client : clients) client.onDetach();
+    });
+}
+
+void Dispatcher::callUnlocked(std::unique_lock<std::mutex>& lock,
+                              const std::vector<Calls::iterator>& calls,
+                              const std::function<void()>& callbacks) {
+    lock.unlock();
+    try {
+        callbacks();
+    } catch (...) {
+        // A client's failure is its own; the dispatcher keeps its books straight.
+    }
+    lock.lock();
+    for (const Calls::iterator& call : calls) calling_.erase(call);
+    callbacksDone_.notify_all();
 }
 
 }  // namespace quellor

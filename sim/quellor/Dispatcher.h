@@ -1,10 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/include/quellor.h"
@@ -17,7 +20,9 @@ class logger;
 namespace quellor {
 
 // The dispatcher: names to ids, thresholds from the configuration, one sink for every record.
-// Clients call in from any thread; all state is guarded by mutex_.
+// Clients call in from any thread; all state is guarded by mutex_. Clients' callbacks run
+// without the lock (they may call straight back in), and detach waits until none of the
+// client's callbacks runs any more.
 class Dispatcher {
   public:
     static Dispatcher& instance();
@@ -32,8 +37,15 @@ class Dispatcher {
     void detachAll();
 
   private:
+    // Callbacks in flight: the client and the thread that runs its callback.
+    using Calls = std::multimap<void*, std::thread::id>;
+
     Dispatcher();
     void openSink();
+    // Runs callbacks with the lock released; the calls, recorded in calling_ beforehand, are
+    // removed afterwards and waiting detaches are woken.
+    void callUnlocked(std::unique_lock<std::mutex>& lock, const std::vector<Calls::iterator>& calls,
+                      const std::function<void()>& callbacks);
 
     struct Client {
         void* client;
@@ -46,6 +58,8 @@ class Dispatcher {
     std::map<std::string, std::uint64_t> ids_;
     std::map<std::uint64_t, std::string> names_;
     std::vector<Client> clients_;
+    Calls calling_;
+    std::condition_variable callbacksDone_;  // signalled whenever calling_ shrinks
     std::shared_ptr<spdlog::logger> sink_;
 };
 

@@ -1,8 +1,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "logging/LogRecord.h"
 #include "logging/Logger.h"
@@ -130,6 +133,45 @@ TEST_F(LoggingLife, TeardownDetachesAndANewLifeBindsAgain) {
     const std::string written = readFile(logPath());
     EXPECT_NE(written.find("first life"), std::string::npos);
     EXPECT_NE(written.find("second life"), std::string::npos);
+}
+
+TEST_F(LoggingLife, LevelChangesRacingTeardownAndNewLivesAreHarmless) {
+    start(true, "vaxo.*=5");
+    // The test's own reference keeps the dispatcher loaded while lives come and go.
+    void* handle = ::dlopen(dispatcherPath().c_str(), RTLD_NOW);
+    ASSERT_NE(handle, nullptr);
+    const auto* quellor =
+        static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"));
+    ASSERT_NE(quellor, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> changes{0};
+    std::thread setter([&] {
+        for (std::uint32_t level = 1; !stop.load(); level = 6 - level) {
+            quellor->setLevel("vaxo.Orvex.Raced", level);
+            ++changes;
+        }
+    });
+    long lives = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        LibraryInitController::deinit();  // destroys the logging singleton
+        LibraryInitController::init();
+        Logging::instance().getLogger("vaxo.Orvex.Raced")->isEnabled(1);
+        ++lives;
+    }
+    stop.store(true);
+    setter.join();
+    EXPECT_GT(lives, 1);
+    EXPECT_GT(changes.load(), 1);
+
+    // The last life still follows level changes.
+    Logger* logger = Logging::instance().getLogger("vaxo.Orvex.Raced");
+    quellor->setLevel("vaxo.Orvex.Raced", 1);
+    EXPECT_TRUE(logger->isEnabled(1));
+    quellor->setLevel("vaxo.Orvex.Raced", 5);
+    EXPECT_FALSE(logger->isEnabled(1));
+    ::dlclose(handle);
 }
 
 }  // namespace
