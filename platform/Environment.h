@@ -5,7 +5,7 @@
 
 namespace vaxo::templates::platform {
 
-// The value of an environment variable, or nothing when it is not set.
+// The value of an environment variable, or nothing when it is not set or empty.
 std::optional<std::string> environmentVariable(const char* name);
 
 }  // namespace vaxo::templates::platform

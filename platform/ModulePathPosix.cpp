@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include "platform/CurrentDirectory.h"
 #include "platform/ModulePath.h"
 
 namespace vaxo::templates::platform {
@@ -12,7 +13,8 @@ std::optional<std::string> modulePathOf(const void* address) {
     // Take a reference that is never given back, so the module cannot be unloaded under a root
     // that was derived from it.
     ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return std::string(info.dli_fname);
+    // The loader names a module by the path it was opened with, which may be relative.
+    return absolutePath(info.dli_fname);
 }
 
 }  // namespace vaxo::templates::platform

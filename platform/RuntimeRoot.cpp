@@ -58,7 +58,8 @@ std::optional<std::string> runtimeRootFromModulePath(const std::string& modulePa
         const std::size_t start = path.find_last_of(kPathSeparator);
         const std::string component = start == std::string::npos ? path : path.substr(start + 1);
         if (isRootMarker(component)) {
-            if (start == std::string::npos) return std::string();
+            // A relative path names no root: "bin/libA.so" says nothing about where bin is.
+            if (start == std::string::npos) return std::nullopt;
             return stripTrailingSeparators(path.substr(0, start));
         }
     }

@@ -14,7 +14,8 @@ namespace vaxo::templates::platform {
 // process. Null when none can be found (the next call tries again).
 const char* locateRuntimeRoot();
 
-// The root that a module at this path implies, if any of its ancestors names a known folder.
+// The root that a module at this absolute path implies, if any of its ancestors names a known
+// folder.
 std::optional<std::string> runtimeRootFromModulePath(const std::string& modulePath);
 // The root from the environment, trailing separators stripped.
 std::optional<std::string> runtimeRootFromEnvironment();

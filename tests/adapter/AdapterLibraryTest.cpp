@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RootCase {
     const char* name;
     const char* adapterFolder;  // below the adapter's own temporary root
-    int vaxodir64;              // 0 unset, 1 the root with the dispatcher, 2 a root without it
+    int vaxodir64;  // 0 unset, 1 the root with the dispatcher, 2 a root without it, 3 empty
     int vaxodir;
     const char* suffix;  // appended to the variables' values
     bool dispatcherFound;
@@ -282,7 +283,7 @@ TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
         std::remove(adapterRoot.path("bin/libquellor.so").c_str());
     }
     const std::string roots[] = {"", withDispatcher.root() + c.suffix,
-                                 withoutDispatcher.root() + c.suffix};
+                                 withoutDispatcher.root() + c.suffix, ""};
     if (c.vaxodir64 != 0) ::setenv("VAXODIR5_64", roots[c.vaxodir64].c_str(), 1);
     if (c.vaxodir != 0) ::setenv("VAXODIR5", roots[c.vaxodir].c_str(), 1);
     const std::string log = adapterRoot.path("records.log");
@@ -304,7 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, "", false},
                       RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, "///", true},
                       RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, "", false},
-                      RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true}),
+                      RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true},
+                      RootCase{"EmptyVaxodir64CountsAsUnset", "elsewhere", 3, 1, "", true}),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
+
+// The host may name the adapter by a path relative to its current directory.
+TEST(AdapterLoadedByRelativePath, FindsItsRootBelowTheCurrentDirectory) {
+    ::unsetenv("VAXODIR5_64");
+    ::unsetenv("VAXODIR5");
+    TempRuntimeRoot root{{/*adapter*/ true, /*quellor*/ true, /*rvlib*/ false, "bin"}};
+    const std::string log = root.path("records.log");
+    ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
+    ::setenv("QUELLOR_FILE", log.c_str(), 1);
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(::chdir(root.root().c_str()), 0);
+    std::int32_t status = -1;
+    {
+        AdapterHost host("bin/libVaxoOrvexAdapter.so");
+        HostMemory memory;
+        status = host.GetVideoChannel(memory.errstr, 0, &memory.descriptor);
+    }
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_THAT(lines(readFile(log)),
+                ::testing::Contains(::testing::EndsWith("|Enter GetVideoChannel")));
+}
 
 }  // namespace
