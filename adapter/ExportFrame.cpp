@@ -31,8 +31,9 @@ void quietly(Step&& step) noexcept {
 }
 }  // namespace
 
-ExportFrame::ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult)
-    : exportName_(exportName), errstr_(errstr), acqResult_(acqResult) {}
+ExportFrame::ExportFrame(const char* exportName, int sourceLine, char* errstr,
+                         std::uint32_t* acqResult)
+    : exportName_(exportName), sourceLine_(sourceLine), errstr_(errstr), acqResult_(acqResult) {}
 
 void ExportFrame::require(const void* pointer, const char* text) {
     if (pointer == nullptr) throw AIKException(text);
@@ -51,7 +52,7 @@ void ExportFrame::copyText(char* destination, const char* text) {
 void ExportFrame::traceEntry() noexcept {
     quietly([&] {
         if (auto* logger = interfaceLogger()) {
-            VAXO_LOG(logger, kTrace, kSourceFile, "Enter " << exportName_);
+            VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_, "Enter " << exportName_);
         }
     });
 }
@@ -59,7 +60,8 @@ void ExportFrame::traceEntry() noexcept {
 void ExportFrame::traceExit(std::int32_t status) noexcept {
     quietly([&] {
         if (auto* logger = interfaceLogger()) {
-            VAXO_LOG(logger, kTrace, kSourceFile, "Leave " << exportName_ << ": " << status);
+            VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_,
+                        "Leave " << exportName_ << ": " << status);
         }
     });
 }

@@ -15,8 +15,10 @@ class VideoChannel;
 // 8192). No exception leaves it, whatever the work or the logging underneath throws.
 class ExportFrame {
   public:
+    // sourceLine: the export's own line (__LINE__), which its trace records carry.
     // acqResult: the export's acquisition-result pointer, or null for exports without one.
-    ExportFrame(const char* exportName, char* errstr, std::uint32_t* acqResult = nullptr);
+    ExportFrame(const char* exportName, int sourceLine, char* errstr,
+                std::uint32_t* acqResult = nullptr);
 
     template <typename Work>
     std::int32_t run(Work&& work) noexcept {
@@ -74,6 +76,7 @@ class ExportFrame {
     static void closeWhenIdle() noexcept;
 
     const char* exportName_;
+    int sourceLine_;
     char* errstr_;
     std::uint32_t* acqResult_;
 };

@@ -18,7 +18,7 @@ constexpr const char* kInvalidNamePointer = "Feature name is an invalid pointer"
 extern "C" {
 
 int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descriptor) {
-    return ExportFrame("GetVideoChannel", errstr).runOpening([&] {
+    return ExportFrame("GetVideoChannel", __LINE__, errstr).runOpening([&] {
         if (descriptor == nullptr) throw std::runtime_error("Video channel pointer is invalid");
         ChannelRegistry& registry = ChannelRegistry::instance();
         std::shared_ptr<VideoChannel> channel = registry.channelAt(index);
@@ -28,14 +28,14 @@ int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descript
 }
 
 int32_t SetupCommonParams(char* errstr, uint64_t handle, csAIK_CommonParams* params) {
-    return ExportFrame("SetupCommonParams", errstr).run([&] {
+    return ExportFrame("SetupCommonParams", __LINE__, errstr).run([&] {
         ExportFrame::require(params, "csAIK_CommonParams is an invalid pointer");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
     });
 }
 
 int32_t ReleaseVideoChannel(char* errstr, uint64_t handle) {
-    return ExportFrame("ReleaseVideoChannel", errstr).runClosing([&] {
+    return ExportFrame("ReleaseVideoChannel", __LINE__, errstr).runClosing([&] {
         ChannelRegistry& registry = ChannelRegistry::instance();
         registry.lookup(handle);
         registry.close(handle);
@@ -43,7 +43,7 @@ int32_t ReleaseVideoChannel(char* errstr, uint64_t handle) {
 }
 
 int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResult) {
-    return ExportFrame("GetImage", errstr, acqResult).run([&] {
+    return ExportFrame("GetImage", __LINE__, errstr, acqResult).run([&] {
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
@@ -52,7 +52,7 @@ int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResul
 }
 
 int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
-    return ExportFrame("WaitForIntegration", errstr, acqResult).run([&] {
+    return ExportFrame("WaitForIntegration", __LINE__, errstr, acqResult).run([&] {
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
@@ -61,7 +61,7 @@ int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
 
 int32_t GetImageAttributes(char* errstr, uint64_t handle, csAIK_ImageAttributes* attributes,
                            uint32_t* acqResult) {
-    return ExportFrame("GetImageAttributes", errstr, acqResult).run([&] {
+    return ExportFrame("GetImageAttributes", __LINE__, errstr, acqResult).run([&] {
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         ExportFrame::require(attributes, "csAIK_ImageAttributes pointer is not valid");
@@ -70,26 +70,26 @@ int32_t GetImageAttributes(char* errstr, uint64_t handle, csAIK_ImageAttributes*
 }
 
 int32_t StartAcquisition(char* errstr, uint64_t handle) {
-    return ExportFrame("StartAcquisition", errstr).run([&] {
+    return ExportFrame("StartAcquisition", __LINE__, errstr).run([&] {
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
     });
 }
 
 int32_t StopAcquisition(char* errstr, uint64_t handle) {
-    return ExportFrame("StopAcquisition", errstr).run([&] {
+    return ExportFrame("StopAcquisition", __LINE__, errstr).run([&] {
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
     });
 }
 
 int32_t ExecuteCommand(char* errstr, uint64_t handle, const char* name) {
-    return ExportFrame("ExecuteCommand", errstr).run([&] {
+    return ExportFrame("ExecuteCommand", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
     });
 }
 
 int32_t ReadValue(char* errstr, uint64_t handle, const char* name, char* value) {
-    return ExportFrame("ReadValue", errstr).run([&] {
+    return ExportFrame("ReadValue", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
         (void)value;
@@ -97,7 +97,7 @@ int32_t ReadValue(char* errstr, uint64_t handle, const char* name, char* value) 
 }
 
 int32_t WriteValue(char* errstr, uint64_t handle, const char* name, const char* value) {
-    return ExportFrame("WriteValue", errstr).run([&] {
+    return ExportFrame("WriteValue", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
         ExportFrame::require(value, "Value ptr is invalid");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
@@ -105,7 +105,7 @@ int32_t WriteValue(char* errstr, uint64_t handle, const char* name, const char* 
 }
 
 int32_t GetFeatureName(char* errstr, uint64_t handle, uint32_t index, char* name) {
-    return ExportFrame("GetFeatureName", errstr).run([&] {
+    return ExportFrame("GetFeatureName", __LINE__, errstr).run([&] {
         ExportFrame::require(name, "Feature name is an invalid ptr");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
         (void)index;
@@ -113,7 +113,7 @@ int32_t GetFeatureName(char* errstr, uint64_t handle, uint32_t index, char* name
 }
 
 int32_t GetFeatureType(char* errstr, uint64_t handle, const char* name, int32_t* type) {
-    return ExportFrame("GetFeatureType", errstr).run([&] {
+    return ExportFrame("GetFeatureType", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(type, "Feature type is an invalid pointer");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
@@ -122,7 +122,7 @@ int32_t GetFeatureType(char* errstr, uint64_t handle, const char* name, int32_t*
 
 int32_t GetFeatureAttr(char* errstr, uint64_t handle, const char* name, uint32_t attribute,
                        char* result) {
-    return ExportFrame("GetFeatureAttr", errstr).run([&] {
+    return ExportFrame("GetFeatureAttr", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(result, "Invalid result pointer");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
@@ -131,7 +131,7 @@ int32_t GetFeatureAttr(char* errstr, uint64_t handle, const char* name, uint32_t
 }
 
 int32_t GetValidEnum(char* errstr, uint64_t handle, const char* name, uint32_t index, char* value) {
-    return ExportFrame("GetValidEnum", errstr).run([&] {
+    return ExportFrame("GetValidEnum", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(value, "Value pointer is invalid");
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -181,6 +182,49 @@ TEST_F(AdapterLibrary, LastReleaseTearsDownRegistryAndLogging) {
     // A later GetVideoChannel builds logging anew.
     EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
     EXPECT_EQ(records().size(), afterTeardown + 3);
+}
+
+// Per export, the line of adapter/VaxoOrvexAdapter.cpp that hands __LINE__ to its frame.
+std::map<std::string, int> exportLines() {
+    std::map<std::string, int> result;
+    static const std::regex definition(R"(^int32_t (\w+)\()");
+    std::string current;
+    int number = 0;
+    for (const std::string& line : lines(readFile(VAXO_TEST_ADAPTER_SOURCE))) {
+        ++number;
+        std::smatch match;
+        if (std::regex_search(line, match, definition)) current = match[1];
+        if (!current.empty() && line.find("__LINE__") != std::string::npos) {
+            result.emplace(current, number);
+            current.clear();
+        }
+    }
+    return result;
+}
+
+TEST_F(AdapterLibrary, TraceRecordsCarryTheLineOfTheirExport) {
+    const std::map<std::string, int> expected = exportLines();
+    ASSERT_EQ(expected.size(), 15u);
+    AdapterHost host(root.adapterPath());
+    HostMemory memory;
+    host.GetVideoChannel(memory.errstr, 0, &memory.descriptor);
+    host.SetupCommonParams(memory.errstr, 1, &memory.params);
+    host.GetImage(memory.errstr, 1, memory.text, &memory.result);
+    host.ReleaseVideoChannel(memory.errstr, 1);
+
+    static const std::regex trace(
+        R"(source-file=VaxoOrvexAdapter,source-line=(\d+),thread-id=\d+\|(?:Enter|Leave) (\w+))");
+    std::map<std::string, int> traced;  // export name to the number of its trace records
+    for (const std::string& record : records()) {
+        std::smatch match;
+        if (!std::regex_search(record, match, trace)) continue;
+        ++traced[match[2]];
+        EXPECT_EQ(std::stoi(match[1]), expected.at(match[2])) << record;
+    }
+    EXPECT_EQ(traced, (std::map<std::string, int>{{"GetImage", 2},
+                                                  {"GetVideoChannel", 2},
+                                                  {"ReleaseVideoChannel", 2},
+                                                  {"SetupCommonParams", 2}}));
 }
 
 TEST_F(AdapterLibrary, NullDescriptorIsRefused) {

@@ -19,7 +19,7 @@ TEST(ExportFrame, CutsALongErrorTextAt255Characters) {
     HostBuffer errstr;
     const std::string longText(300, 'x');
     const std::int32_t status =
-        ExportFrame("ReadValue", errstr.text).run([&] { throw AIKException(longText); });
+        ExportFrame("ReadValue", __LINE__, errstr.text).run([&] { throw AIKException(longText); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::string(errstr.text), std::string(255, 'x'));
     EXPECT_EQ(errstr.text[255], '\0');
@@ -29,7 +29,7 @@ TEST(ExportFrame, CutsALongErrorTextAt255Characters) {
 TEST(ExportFrame, PendingIsStatusZeroWithResult4096AndLeavesErrstrAlone) {
     HostBuffer errstr;
     std::uint32_t result = 0;
-    const std::int32_t status = ExportFrame("GetImage", errstr.text, &result).run([] {
+    const std::int32_t status = ExportFrame("GetImage", __LINE__, errstr.text, &result).run([] {
         throw Pending("No image arrived within the given timeout.");
     });
     EXPECT_EQ(status, 0);
@@ -41,7 +41,7 @@ TEST(ExportFrame, NullErrstrFailsAndStillSetsTheAcquisitionResult) {
     std::uint32_t result = 0;
     bool workRan = false;
     const std::int32_t status =
-        ExportFrame("GetImage", nullptr, &result).run([&] { workRan = true; });
+        ExportFrame("GetImage", __LINE__, nullptr, &result).run([&] { workRan = true; });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(result, 8192u);
     EXPECT_FALSE(workRan);
@@ -49,7 +49,7 @@ TEST(ExportFrame, NullErrstrFailsAndStillSetsTheAcquisitionResult) {
 
 TEST(ExportFrame, RuntimeErrorsReachTheHostLikeAdapterFailures) {
     HostBuffer errstr;
-    const std::int32_t status = ExportFrame("GetVideoChannel", errstr.text).run([] {
+    const std::int32_t status = ExportFrame("GetVideoChannel", __LINE__, errstr.text).run([] {
         throw std::runtime_error("index is not valid");
     });
     EXPECT_EQ(status, 1);
@@ -59,7 +59,8 @@ TEST(ExportFrame, RuntimeErrorsReachTheHostLikeAdapterFailures) {
 TEST(ExportFrame, AFailureThatIsNoStdExceptionIsStatusOneWithAText) {
     HostBuffer errstr;
     std::uint32_t result = 0;
-    const std::int32_t status = ExportFrame("GetImage", errstr.text, &result).run([] { throw 42; });
+    const std::int32_t status =
+        ExportFrame("GetImage", __LINE__, errstr.text, &result).run([] { throw 42; });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(result, 8192u);
     EXPECT_STREQ(errstr.text, "Unknown exception");
@@ -69,7 +70,7 @@ TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
     HostBuffer errstr;
     std::uint32_t result = 77;
     const std::int32_t status =
-        ExportFrame("WaitForIntegration", errstr.text, &result).run([&] { result = 0; });
+        ExportFrame("WaitForIntegration", __LINE__, errstr.text, &result).run([&] { result = 0; });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(errstr.text[0], kUntouched);
@@ -78,7 +79,7 @@ TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
 TEST(ExportFrame, UnknownHandleIsAnInvalidChannelId) {
     HostBuffer errstr;
     const std::int32_t status =
-        ExportFrame("StartAcquisition", errstr.text).run([] { ExportFrame::channel(7); });
+        ExportFrame("StartAcquisition", __LINE__, errstr.text).run([] { ExportFrame::channel(7); });
     EXPECT_EQ(status, 1);
     EXPECT_STREQ(errstr.text, "Invalid channelID");
 }
