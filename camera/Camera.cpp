@@ -1,0 +1,3 @@
+#include "camera/Camera.h"
+
+Camera::~Camera() = default;

@@ -1,0 +1,3 @@
+#include "camera/ConnectionStrategy.h"
+
+ConnectionStrategy::~ConnectionStrategy() = default;
