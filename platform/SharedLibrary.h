@@ -24,6 +24,10 @@ class SharedLibrary {
     void unload();
     // The address of an exported symbol, or null when the library is not loaded or lacks it.
     void* symbol(const char* name) const;
+    // The address of the operation exported under an ordinal, or null when the library is not
+    // loaded or lacks it. ELF has no ordinals: a library that is imported by ordinal exports each
+    // operation under the symbol "ordinal_<n>" (n in decimal) instead.
+    void* ordinal(std::uint16_t n) const;
 
     void* handle() const { return handle_; }
     std::uint32_t lastError() const { return lastError_; }

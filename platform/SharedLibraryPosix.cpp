@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/SharedLibrary.h"
 
@@ -41,6 +42,12 @@ void SharedLibrary::unload() {
 void* SharedLibrary::symbol(const char* name) const {
     if (handle_ == nullptr) return nullptr;
     return ::dlsym(handle_, name);
+}
+
+void* SharedLibrary::ordinal(std::uint16_t n) const {
+    if (handle_ == nullptr) return nullptr;
+    const std::string name = "ordinal_" + std::to_string(n);
+    return ::dlsym(handle_, name.c_str());
 }
 
 }  // namespace vaxo::templates::platform
