@@ -65,21 +65,23 @@ void AcquisitionEngine::applyStrategy() {
         strategyFeature_->setValue(strategyInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
     }
+    std::shared_ptr<AcquisitionStrategy> chosen;
     switch (strategyFeature_->value) {
         case kNewestOnly:
-            strategy_ = std::make_shared<NewestOnlyStrategy>();
+            chosen = std::make_shared<NewestOnlyStrategy>();
             strategyInUse_ = kNewestOnly;
             break;
         case kOldestFirst:
-            strategy_ = std::make_shared<OldestFirstStrategy>(dmaPort_);
+            chosen = std::make_shared<OldestFirstStrategy>(dmaPort_);
             strategyInUse_ = kOldestFirst;
             break;
         default:
-            strategy_ = std::make_shared<OldestFirstOverwriteStrategy>();
+            chosen = std::make_shared<OldestFirstOverwriteStrategy>();
             strategyInUse_ = kOldestFirstOverwrite;
             break;
     }
-    strategy_->setCoordinator(coordinator_);
+    chosen->setCoordinator(coordinator_);
+    std::atomic_store(&strategy_, std::move(chosen));
 }
 
 void AcquisitionEngine::applyTransformation() {
@@ -87,29 +89,41 @@ void AcquisitionEngine::applyTransformation() {
         transformationFeature_->setValue(transformationInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
     }
+    std::shared_ptr<PixelTransformation> chosen;
     if (transformationFeature_->value == kRGB8PackedToPlanar) {
-        transformation_ = std::make_shared<RGB8PackedToPlanar>();
+        chosen = std::make_shared<RGB8PackedToPlanar>();
         transformationInUse_ = kRGB8PackedToPlanar;
     } else {
-        transformation_ = std::make_shared<NoTransformation>();
+        chosen = std::make_shared<NoTransformation>();
         transformationInUse_ = kNoTransformation;
     }
+    std::atomic_store(&transformation_, std::move(chosen));
 }
 
-void AcquisitionEngine::waitForIntegration() { strategy_->waitImage(kFetchTimeout); }
+std::shared_ptr<AcquisitionStrategy> AcquisitionEngine::strategy() const {
+    return std::atomic_load(&strategy_);
+}
+
+std::shared_ptr<PixelTransformation> AcquisitionEngine::transformation() const {
+    return std::atomic_load(&transformation_);
+}
+
+void AcquisitionEngine::waitForIntegration() { strategy()->waitImage(kFetchTimeout); }
 
 void AcquisitionEngine::getImage(void* destination) {
     if (destination == nullptr) throw AIKException("Pointer to raw memory is not valid");
-    std::weak_ptr<Buffer> buffer = strategy_->getImage(kFetchTimeout);
+    const std::shared_ptr<AcquisitionStrategy> fetching = strategy();
+    const std::shared_ptr<PixelTransformation> converting = transformation();
+    std::weak_ptr<Buffer> buffer = fetching->getImage(kFetchTimeout);
     // A buffer destroyed while queued counts as no image.
     if (buffer.expired()) throw Pending("No image arrived within the given timeout.");
-    transformation_->transform(static_cast<unsigned char*>(destination), buffer);
+    converting->transform(static_cast<unsigned char*>(destination), buffer);
     BufferAccess access(*coordinator_);
     access.releaseCurrent();
 }
 
 std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
-    return strategy_->getImage(kFetchTimeout);
+    return strategy()->getImage(kFetchTimeout);
 }
 
 bool AcquisitionEngine::isPlanar() const {
@@ -122,22 +136,29 @@ bool AcquisitionEngine::hasFreeBuffers() {
 }
 
 void AcquisitionEngine::newBuffer(std::weak_ptr<Buffer> buffer) {
-    strategy_->newBuffer(std::move(buffer));
+    strategy()->newBuffer(std::move(buffer));
 }
 
 void AcquisitionEngine::dmaEvent(std::int64_t) {
     // The library reported a failed picture; the host only sees the missing image.
 }
 
-void AcquisitionEngine::buffersAllocated() {
+void AcquisitionEngine::resetQueues() {
     std::shared_ptr<DmaPort> port = dmaPort_.lock();
-    {
-        BufferAccess access(*coordinator_);
-        if (port) {
-            access.reset(port->buffers());
-        } else {
-            access.reset(std::vector<std::shared_ptr<Buffer>>{});
-        }
+    BufferAccess access(*coordinator_);
+    if (port) {
+        access.reset(port->buffers());
+    } else {
+        access.reset(std::vector<std::shared_ptr<Buffer>>{});
     }
-    strategy_->setCoordinator(coordinator_);
+}
+
+void AcquisitionEngine::buffersAllocated() {
+    resetQueues();
+    strategy()->setCoordinator(coordinator_);
+}
+
+void AcquisitionEngine::acquisitionStarting() {
+    resetQueues();
+    strategy()->acquisitionStarting();
 }

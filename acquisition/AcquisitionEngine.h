@@ -20,7 +20,8 @@ class DmaPort;
 //
 // Threads: newBuffer and dmaEvent run on the frame-grabber library's acquisition thread; all
 // else on host threads. strategy_ and transformation_ are replaced only while acquisition is
-// stopped, so they are read without a lock.
+// stopped, but a host thread may replace them while another waits or fetches: both are swapped
+// and read atomically, and every call holds the one it uses for its whole duration.
 class AcquisitionEngine : public DmaObserver {
   public:
     // Every host-facing wait: 7 ms in 100 ns units.
@@ -47,6 +48,9 @@ class AcquisitionEngine : public DmaObserver {
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
     void dmaEvent(std::int64_t pictureNumber) override;
     void buffersAllocated() override;
+    // Every buffer starts free: images of an earlier run are dropped, none is handed back (the
+    // library already took them back).
+    void acquisitionStarting() override;
 
   private:
     enum StrategyNumber { kNewestOnly = 0, kOldestFirstOverwrite = 1, kOldestFirst = 2 };
@@ -55,12 +59,16 @@ class AcquisitionEngine : public DmaObserver {
     bool acquisitionRunning() const;
     void applyStrategy();
     void applyTransformation();
+    std::shared_ptr<AcquisitionStrategy> strategy() const;
+    std::shared_ptr<PixelTransformation> transformation() const;
+    // Empties the queues and puts the DMA port's ring on the free queue.
+    void resetQueues();
 
     std::weak_ptr<DmaPort> dmaPort_;
     std::shared_ptr<BufferCoordinator> coordinator_;
-    std::shared_ptr<AcquisitionStrategy> strategy_;
+    std::shared_ptr<AcquisitionStrategy> strategy_;  // std::atomic_load / atomic_store only
     int strategyInUse_ = kOldestFirstOverwrite;
-    std::shared_ptr<PixelTransformation> transformation_;
+    std::shared_ptr<PixelTransformation> transformation_;  // std::atomic_load / atomic_store only
     int transformationInUse_ = kNoTransformation;
     std::shared_ptr<EnumerationFeature> strategyFeature_;
     std::shared_ptr<FeatureObserverCallback> strategyObserver_;

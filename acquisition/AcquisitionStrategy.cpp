@@ -10,7 +10,9 @@ using vaxo::templates::platform::deadlineAfter;
 void AcquisitionStrategy::setError(std::int64_t code) { errorCode_.store(code); }
 
 void AcquisitionStrategy::setCoordinator(std::shared_ptr<BufferCoordinator> coordinator) {
-    coordinator_ = std::move(coordinator);
+    // Set again whenever the ring is re-made, maybe while a host thread waits: the same
+    // coordinator is not written again.
+    if (coordinator_ != coordinator) coordinator_ = std::move(coordinator);
 }
 
 void AcquisitionStrategy::waitImage(std::int64_t timeout) {

@@ -23,6 +23,9 @@ class AcquisitionStrategy {
     // Waits up to timeout (100 ns units) for an image, makes it current and returns it.
     virtual std::weak_ptr<Buffer> getImage(std::int64_t timeout);
 
+    // Acquisition is about to start on a clean ring; on the host thread that starts it.
+    virtual void acquisitionStarting() {}
+
     void setCoordinator(std::shared_ptr<BufferCoordinator> coordinator);
     // Makes the oldest ready image current unless one is current already; throws Pending when
     // none arrives within timeout (100 ns units).

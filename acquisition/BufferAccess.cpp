@@ -117,6 +117,7 @@ void BufferAccess::resetFrom(const List& buffers) {
     BufferQueue& readyQueue = coordinator_.readyQueue_;
     freeQueue.clear();
     readyQueue.clear();
+    coordinator_.current_.reset();
     // Either queue may hold the whole ring; reserving here keeps push free of allocation.
     freeQueue.reserve(buffers.size());
     readyQueue.reserve(buffers.size());

@@ -52,7 +52,8 @@ class BufferAccess {
     // Puts the current buffer back on the free queue, empties current and gives the buffer back
     // to the DMA port. Nothing when there is no live current buffer.
     void releaseCurrent();
-    // Empties both queues and puts the given ring on the free queue in order.
+    // Empties both queues, drops the current buffer (the library takes it as free again) and
+    // puts the given ring on the free queue in order. Releases nothing.
     void reset(const std::vector<std::shared_ptr<Buffer>>& buffers);
     void reset(const std::vector<std::weak_ptr<Buffer>>& buffers);
 

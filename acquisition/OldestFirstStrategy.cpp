@@ -19,13 +19,16 @@ std::weak_ptr<Buffer> OldestFirstStrategy::getImage(std::int64_t timeout) {
         const std::int64_t lost = Rv_getStatusEx(port->handle(), RV_STATUS_LOST_FRAMES, 0,
                                                  port->dmaId(), port->memoryHead());
         if (lost < 0) rvlib::throwRvError(lost);
-        // The library counts since the start of acquisition; a smaller count means a new start.
-        if (lost < reportedLost_) reportedLost_ = 0;
-        if (lost > reportedLost_) {
-            const std::int64_t newlyLost = lost - reportedLost_;
-            reportedLost_ = lost;
-            throw AIKException(std::to_string(newlyLost) + " images lost due buffer overflow");
+        // Each loss is reported once, also when host threads fetch side by side.
+        std::int64_t reported = reportedLost_.load();
+        while (lost > reported) {
+            if (reportedLost_.compare_exchange_weak(reported, lost)) {
+                throw AIKException(std::to_string(lost - reported) +
+                                   " images lost due buffer overflow");
+            }
         }
     }
     return AcquisitionStrategy::getImage(timeout);
 }
+
+void OldestFirstStrategy::acquisitionStarting() { reportedLost_.store(0); }

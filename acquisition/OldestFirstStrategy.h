@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "acquisition/AcquisitionStrategy.h"
@@ -13,9 +14,11 @@ class OldestFirstStrategy : public AcquisitionStrategy {
     explicit OldestFirstStrategy(std::weak_ptr<DmaPort> dmaPort);
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
     std::weak_ptr<Buffer> getImage(std::int64_t timeout) override;
+    // The library counts losses from each start, so the reported count starts again too.
+    void acquisitionStarting() override;
 
   private:
     std::weak_ptr<DmaPort> dmaPort_;
-    // The library's lost count at the last report; host threads only.
-    std::int64_t reportedLost_ = 0;
+    // The library's lost count at the last report; host threads.
+    std::atomic<std::int64_t> reportedLost_{0};
 };

@@ -16,7 +16,8 @@ template <typename T>
 void NumberFeature<T>::doRead(char* buffer) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << value;
+    // Owners may count on another thread (a frame counter on the library's callback thread).
+    text << __atomic_load_n(&value, __ATOMIC_RELAXED);
     copyToHostBuffer(buffer, text.str());
 }
 

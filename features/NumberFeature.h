@@ -2,7 +2,8 @@
 
 #include "features/AdapterFeature.h"
 
-// An integer value in decimal text. The owner reads and writes `value` directly. A host write
+// An integer value in decimal text. The owner reads and writes `value` directly; a host read
+// loads it atomically, so an owner may count it atomically on another thread. A host write
 // skips leading blanks, takes the longest number prefix and ignores the rest ("12abc" is 12);
 // text without a number, out of range for T, or negative for an unsigned T is refused with
 // AIKException and `value` stays as it was. Instantiated for int, unsigned int and

@@ -16,4 +16,7 @@ class DmaObserver {
     virtual void dmaEvent(std::int64_t pictureNumber) = 0;
     // The buffer ring was (re)made; on the thread that re-made it.
     virtual void buffersAllocated() = 0;
+    // Acquisition is about to start: the library takes every buffer of the ring as free again,
+    // whatever an earlier run left blocked. On the thread that starts, before the first picture.
+    virtual void acquisitionStarting() = 0;
 };

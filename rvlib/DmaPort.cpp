@@ -1,6 +1,7 @@
 #include "rvlib/DmaPort.h"
 
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,8 +50,7 @@ std::shared_ptr<DmaPort> DmaPort::create(std::int32_t dmaId, RvGrabber* handle) 
     return std::make_shared<DmaPort>(dmaId, handle);
 }
 
-DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle)
-    : handle_(handle), dmaId_(dmaId), appliedBufferCount_(kDefaultBufferCount) {
+DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle) : handle_(handle), dmaId_(dmaId) {
     registration_.version = 0;
     registration_.func = &DmaPort::apcEntry;
     registration_.context = this;
@@ -80,10 +80,46 @@ DmaPort::~DmaPort() {
         } catch (const std::exception&) {
         }
     }
+    if (isRunning()) {
+        abandonBuffers();
+        return;
+    }
     try {
         freeBuffers();
     } catch (const std::exception&) {
     }
+}
+
+std::size_t DmaPort::abandonedBufferCount() {
+    std::lock_guard<std::mutex> hold(abandonedMutex());
+    std::size_t count = 0;
+    for (const auto& ring : abandonedRings()) count += ring.size();
+    return count;
+}
+
+std::mutex& DmaPort::abandonedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::vector<std::shared_ptr<Buffer>>>& DmaPort::abandonedRings() {
+    // Never destroyed: the library may write into these buffers until the process ends.
+    static auto* rings = new std::vector<std::vector<std::shared_ptr<Buffer>>>();
+    return *rings;
+}
+
+void DmaPort::abandonBuffers() {
+    try {
+        VAXO_LOG_SHORT(logger(), kError,
+                       "Acquisition of dma(" << dmaId_ << ") could not be stopped; its "
+                                             << buffers_.size()
+                                             << " buffers are kept for the library");
+    } catch (const std::exception&) {
+    }
+    // Whoever still holds one of them must not reach this port through it any more.
+    for (const auto& buffer : buffers_) buffer->release = [](Buffer*) {};
+    std::lock_guard<std::mutex> hold(abandonedMutex());
+    abandonedRings().push_back(std::move(buffers_));
 }
 
 vaxo::tools::logging::Logger* DmaPort::logger() {
@@ -141,11 +177,11 @@ void DmaPort::requireStopped() const {
 
 void DmaPort::onBufferCountWritten() {
     if (isRunning()) {
-        bufferCount_->value = appliedBufferCount_;
+        // The ring in use stays; the feature tells how many buffers it has.
+        bufferCount_->value = buffers_.size();
         requireStopped();
     }
     applyCommonParams();
-    appliedBufferCount_ = bufferCount_->value;
 }
 
 void DmaPort::applyCommonParams() {
@@ -205,6 +241,8 @@ void DmaPort::start() {
     // Counted from 0 before the first picture can arrive.
     __atomic_store_n(&frameCount_->value, 0ULL, __ATOMIC_RELAXED);
     running_.store(true, std::memory_order_release);
+    // The library takes every buffer as free again; the observer's queues must agree.
+    if (observer_ != nullptr) observer_->acquisitionStarting();
     const int started = Rv_AcquireEx(handle_, dmaId_, -1, RV_ACQ_BLOCKING, memoryHead_);
     if (started != 0) {
         running_.store(false, std::memory_order_release);

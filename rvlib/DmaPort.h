@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -75,7 +76,15 @@ class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<
 
     virtual vaxo::tools::logging::Logger* logger();
 
+    // Buffers of ports destroyed while the library could not be stopped: kept alive for the
+    // rest of the process, since the library may still write into them.
+    static std::size_t abandonedBufferCount();
+
   private:
+    static std::mutex& abandonedMutex();
+    static std::vector<std::vector<std::shared_ptr<Buffer>>>& abandonedRings();
+    // A deliberate, logged leak in place of freeing memory under a running DMA.
+    void abandonBuffers();
     static int apcEntry(std::int64_t pictureNumber, void* context);
     std::uint32_t readGeometry(int parameter, const char* failure) const;
     void writeGeometry(int parameter, std::uint32_t value, const char* failure);
@@ -95,7 +104,5 @@ class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<
     std::shared_ptr<NumberFeature<unsigned long long>> timestampFrequency_;
     std::shared_ptr<FeatureObserverCallback> bufferCountObserver_;
     std::shared_ptr<FeatureContainer> features_;
-    // The "BufferCount" the current buffers were made with, restored when a re-make is refused.
-    unsigned long long appliedBufferCount_ = 0;
     vaxo::tools::logging::Logger* logger_ = nullptr;
 };

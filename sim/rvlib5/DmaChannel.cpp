@@ -90,17 +90,20 @@ void DmaChannel::writeText(int id, const std::string& text) {
 }
 
 int DmaChannel::registerHandler(const RvApcControl* control) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (control == nullptr) {
-            hasHandler_ = false;
-        } else {
-            if (control->version != 0 || control->func == nullptr) return RV_ERR_INVALID_PARAMETER;
-            handler_ = *control;
-            hasHandler_ = true;
-        }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (control == nullptr) {
+        hasHandler_ = false;
+    } else {
+        if (control->version != 0 || control->func == nullptr) return RV_ERR_INVALID_PARAMETER;
+        handler_ = *control;
+        hasHandler_ = true;
     }
     cv_.notify_all();
+    // The library's promise: once this returns, the replaced handler is not running and is not
+    // called again, so its owner may go away. From inside the callback it cannot wait for itself.
+    if (thread_.get_id() != std::this_thread::get_id()) {
+        cv_.wait(lock, [this] { return !callbackInFlight_; });
+    }
     return RV_OK;
 }
 
@@ -261,10 +264,12 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
             const int64_t code = pendingErrors_.front();
             pendingErrors_.pop_front();
             busy_ = true;
+            callbackInFlight_ = errorsWanted;
             lock.unlock();
             if (errorsWanted) handler.func(code, handler.context);
             lock.lock();
             busy_ = false;
+            callbackInFlight_ = false;
             if (errorsWanted) ++counters_.errorsDelivered;
             lastActivity = Clock::now();
             cv_.notify_all();
@@ -330,6 +335,7 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
         const uint64_t step = parameters_.patternStep();
         const int64_t offset = parameters_.timestampOffset();
         busy_ = true;
+        callbackInFlight_ = haveHandler;
         lock.unlock();
 
         const __int128 shifted = static_cast<__int128>(ticks(frameTime)) + offset;
@@ -342,6 +348,7 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
 
         lock.lock();
         busy_ = false;
+        callbackInFlight_ = false;
         ++counters_.framesDelivered;
         lastActivity = Clock::now();
         cv_.notify_all();

@@ -90,6 +90,7 @@ class DmaChannel {
     uint64_t pendingTriggers_ = 0;
     std::deque<int64_t> pendingErrors_;
     bool busy_ = false;  // the acquisition thread is writing a frame or inside the callback
+    bool callbackInFlight_ = false;  // a handler copied under mutex_ is about to run or running
     RvSimCounters counters_{};
     std::thread thread_;
 };

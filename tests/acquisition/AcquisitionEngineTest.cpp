@@ -245,6 +245,92 @@ TEST_F(EngineOnSimulator, EveryBufferIsAccountedForOverThousandsOfFrames) {
     EXPECT_EQ(sim.counters(0).framesDelivered, 3000u);
 }
 
+struct RestartCase {
+    const char* strategy;
+    std::vector<std::uint64_t> secondRun;  // what the host gets of the restarted run's 2 frames
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.strategy; }
+
+class EngineRestart : public EngineOnSimulator,
+                      public ::testing::WithParamInterface<RestartCase> {};
+
+// A restart without re-made buffers begins from a clean ring: nothing of the first run is
+// delivered, every buffer the library fills is handed back once, and the queues hold the ring.
+TEST_P(EngineRestart, BeginsFromACleanRing) {
+    start(GetParam().strategy, "4");
+    frames(6);
+    engine->waitForIntegration();  // the host holds an image of the first run
+    port->stop();
+    port->start();
+    EXPECT_EQ(sim.counters(0).buffersHandedBack, 0u);
+    frames(2);
+    std::vector<std::uint64_t> pictures;
+    for (;;) {
+        try {
+            pictures.push_back(fetch());
+        } catch (const Pending&) {
+            break;
+        }
+    }
+    EXPECT_EQ(pictures, GetParam().secondRun);
+    const RvSimCounters counters = sim.counters(0);
+    EXPECT_EQ(counters.framesLost, 0u);
+    EXPECT_EQ(counters.buffersHandedBack, counters.framesDelivered);
+    BufferAccess access(*engine->coordinator());
+    EXPECT_EQ(access.freeQueue().size(), 4u);
+    EXPECT_TRUE(access.readyQueue().empty());
+    EXPECT_TRUE(access.getCurrent().expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, EngineRestart,
+                         ::testing::Values(RestartCase{"OldestFirstOverwrite", {1, 2}},
+                                           RestartCase{"NewestOnly", {2}},
+                                           RestartCase{"OldestFirst", {1, 2}}),
+                         [](const auto& info) { return std::string(info.param.strategy); });
+
+// The library counts lost images from each start; so do the reports.
+TEST_F(EngineOnSimulator, OldestFirstReportsTheLossesOfEachRun) {
+    start("OldestFirst", "2");
+    for (const unsigned lost : {1u, 2u, 3u}) {
+        frames(2 + lost);
+        EXPECT_EQ(vaxo::test::failureText([&] { fetch(); }),
+                  "AIKException: " + std::to_string(lost) + " images lost due buffer overflow");
+        EXPECT_EQ(fetch(), 1u);
+        EXPECT_EQ(fetch(), 2u);
+        port->stop();
+        port->start();
+    }
+}
+
+// Hosts may choose a strategy or transformation while another thread waits for an image.
+TEST_F(EngineOnSimulator, ChoosingWhileAnotherThreadWaitsOrFetches) {
+    start("OldestFirstOverwrite", "4");
+    frames(2);
+    port->stop();
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        std::vector<unsigned char> image(64 * 48 * 3);
+        while (!done) {
+            try {
+                engine->waitForIntegration();
+                engine->getImage(image.data());
+            } catch (const Pending&) {
+            }
+        }
+    });
+    const char* strategies[] = {"NewestOnly", "OldestFirst", "OldestFirstOverwrite"};
+    const char* transformations[] = {"RGB8PackedToPlanar", "NoTransformation"};
+    for (int i = 0; i < 60; ++i) {
+        engine->getFeatures()->write("AcquisitionStrategy", strategies[i % 3]);
+        engine->getFeatures()->write("Transformation", transformations[i % 2]);
+        std::this_thread::sleep_for(1ms);
+    }
+    done = true;
+    host.join();
+    EXPECT_EQ(sim.counters(0).buffersHandedBack, 2u) << "both images were fetched once";
+}
+
 TEST_F(EngineOnSimulator, AWaitingHostThreadUsesNoCpu) {
     start("OldestFirstOverwrite", "5");
     timespec before{}, after{};

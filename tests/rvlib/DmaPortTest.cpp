@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "adapter/AIKException.h"
 #include "rvlib/DmaObserver.h"
 #include "rvlib/DmaPort.h"
 #include "tests/support/FailureText.h"
@@ -37,6 +38,7 @@ class RecordingObserver : public DmaObserver {
         events.push_back(code);
     }
     void buffersAllocated() override { ++allocations; }
+    void acquisitionStarting() override { ++starts; }
 
     std::mutex mutex;
     bool holdBuffers = false;
@@ -46,6 +48,7 @@ class RecordingObserver : public DmaObserver {
     std::vector<std::int64_t> events;
     std::vector<std::shared_ptr<Buffer>> held;
     int allocations = 0;
+    int starts = 0;
 };
 
 class DmaPortOnSimulator : public ::testing::Test {
@@ -161,6 +164,28 @@ TEST_F(DmaPortOnSimulator, ReMakingBuffersWhileRunningIsRefused) {
     EXPECT_EQ(port->buffers().size(), 8u);
 }
 
+TEST_F(DmaPortOnSimulator, RefusedBufferCountShowsTheBuffersThatExist) {
+    sim.injectFailure("Rv_AllocMemHead", -2100);
+    EXPECT_EQ(vaxo::test::failureText([&] { port->features()->write("BufferCount", "8"); }),
+              "AIKException: Feature could not be written. (rv error code: -2100)");
+    port->applyCommonParams();
+    ASSERT_EQ(port->buffers().size(), 8u);
+    port->start();
+    EXPECT_THROW(port->features()->write("BufferCount", "3"), AIKException);
+    char count[256];
+    port->features()->read("BufferCount", count);
+    EXPECT_STREQ(count, "8");
+}
+
+TEST_F(DmaPortOnSimulator, EachStartTellsTheObserverBeforeTheFirstPicture) {
+    port->applyCommonParams();
+    port->start();
+    EXPECT_EQ(observer.starts, 1);
+    port->stop();
+    port->start();
+    EXPECT_EQ(observer.starts, 2);
+}
+
 TEST_F(DmaPortOnSimulator, GeometryReadsAndRefusedWrites) {
     EXPECT_EQ(port->width(), 640u);
     EXPECT_EQ(port->height(), 480u);
@@ -243,6 +268,25 @@ TEST_F(DmaPortOnSimulator, DestructionStopsAndFreesEverything) {
     port.reset();
     EXPECT_EQ(sim.callCount("Rv_stopAcquireEx"), 1);
     EXPECT_EQ(sim.callCount("Rv_FreeMemHead"), 1);
+}
+
+// The library keeps acquiring after the port is gone: its buffers must stay valid (ASan sees a
+// write into freed memory otherwise) and are counted as abandoned.
+TEST_F(DmaPortOnSimulator, DestructionKeepsTheBuffersWhenTheLibraryCannotBeStopped) {
+    port->applyCommonParams();
+    port->start();
+    sim.trigger(0, 1);
+    sim.waitIdle(0);
+    const std::size_t abandonedBefore = DmaPort::abandonedBufferCount();
+    sim.injectFailure("Rv_stopAcquireEx", -2100, true);
+    port.reset();
+    EXPECT_EQ(DmaPort::abandonedBufferCount(), abandonedBefore + 5);
+    EXPECT_EQ(sim.callCount("Rv_FreeMemHead"), 0) << "no head is freed under a running DMA";
+    sim.trigger(0, 3);  // written into the kept buffers, with no callback any more
+    sim.waitIdle(0);
+    EXPECT_EQ(sim.counters(0).framesDelivered, 4u);
+    EXPECT_EQ(observer.pictures.size(), 1u);
+    sim.clearInjections();
 }
 
 }  // namespace
