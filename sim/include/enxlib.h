@@ -124,7 +124,7 @@ typedef int32_t Enx_setEnumerationValue_fn(EnxCameraHandle camera, const char* n
 typedef int32_t Enx_getEnumerationValue_fn(EnxCameraHandle camera, const char* name,
                                            const char** entry);
 typedef int32_t Enx_executeCommand_fn(EnxCameraHandle camera, const char* name);
-// Writes count unsigned 32-bit values to an integer parameter (count 1: the parameter itself).
+// Writes an integer parameter from one unsigned 32-bit value; count must be 1.
 typedef int32_t Enx_writeCameraValue_fn(EnxCameraHandle camera, const char* name,
                                         const uint32_t* values, uint32_t count);
 // Sends an action command over the port to the targets (ENX_ACTION_ALL_TARGETS: every camera).

@@ -12,6 +12,8 @@
 extern "C" {
 #endif
 
+typedef struct RvGrabber RvGrabber;  // as in rvlib5.h
+
 // Trigger modes of a DMA channel (also the values of its "TriggerMode" parameter).
 enum { RVSIM_FREE_RUN = 0, RVSIM_SOFTWARE_TRIGGER = 1, RVSIM_APPLET_DEFAULT = -1 };
 
@@ -78,6 +80,10 @@ int RvSim_deliverError(unsigned int boardIndex, unsigned int dma, int64_t code);
 // returned included), at most timeoutMs. Returns 0 or RV_ERR_TIMEOUT.
 int RvSim_waitIdle(unsigned int boardIndex, unsigned int dma, unsigned int timeoutMs);
 int RvSim_getCounters(unsigned int boardIndex, unsigned int dma, RvSimCounters* counters);
+
+// The board index a loaded grabber belongs to, or RV_ERR_INVALID_HANDLE. The simulated camera
+// libraries reach their board through it, as the maker's reach theirs through the grabber.
+int RvSim_boardOfGrabber(RvGrabber* grabber);
 
 #ifdef __cplusplus
 }

@@ -99,3 +99,13 @@ RV_EXPORT int RvSim_getCounters(unsigned int boardIndex, unsigned int dma,
         return RV_OK;
     });
 }
+
+RV_EXPORT int RvSim_boardOfGrabber(RvGrabber* grabber) {
+    try {
+        return rvsim::SimLibrary::instance().grabber(grabber)->boardIndex();
+    } catch (const rvsim::RvError& error) {
+        return error.code();
+    } catch (...) {
+        return RV_ERR_INVALID_HANDLE;
+    }
+}
