@@ -1,0 +1,132 @@
+// The adapter's bindings of the camera libraries: loaded from the runtime root on first use,
+// every operation resolved by ordinal, a missing or broken library reported by path.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "camera/EnxLibrary.h"
+#include "camera/OcmLibrary.h"
+#include "sim/include/rvlib5.h"
+#include "tests/support/TempRuntimeRoot.h"
+
+namespace {
+
+using vaxo::test::TempRuntimeRoot;
+
+// A runtime root named by VAXODIR5_64 with the frame-grabber library and the default boards
+// file; the camera libraries are copied in by the test.
+class CameraLibraryBinding : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (TempRuntimeRoot::executableImpliesRoot()) {
+            GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
+        }
+        root_.copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
+                     "share/rvsim/boards.json");
+        ::setenv("RVSIM_CONFIG", root_.path("share/rvsim/boards.json").c_str(), 1);
+        ::setenv("VAXODIR5_64", root_.root().c_str(), 1);
+    }
+    void copyInCameraLibraries() const {
+        root_.copyIn(VAXO_TEST_ENXLIB_PATH, "bin/libenxlib.so");
+        root_.copyIn(VAXO_TEST_GENICAM_PATH, "bin/libvaxo_genicam.so");
+    }
+
+    TempRuntimeRoot root_{TempRuntimeRoot::Contents{false, false, true}};
+};
+
+TEST_F(CameraLibraryBinding, GigELibraryBindsFromTheRootAndAnswersThroughItsOrdinals) {
+    copyInCameraLibraries();
+    std::string error;
+    ASSERT_TRUE(camera::bindEnxLibrary(&error)) << error;
+    EnxBoardHandle board = nullptr;
+    ASSERT_EQ(camera::Enx_initBoard(0, 0, &board), ENX_OK);
+    ASSERT_EQ(camera::Enx_discoverCameras(board, -1, 200), ENX_OK);
+    ASSERT_EQ(camera::Enx_getCameraCount(board, 0), 1);
+    EnxCameraHandle handle = nullptr;
+    ASSERT_EQ(camera::Enx_getCameraByIndex(board, 0, 0, &handle), ENX_OK);
+    EXPECT_STREQ(reinterpret_cast<const char*>(camera::Enx_getCameraInfo(handle)) + 32,
+                 "Orvex GC-2450M");
+    ASSERT_EQ(camera::Enx_connectCamera(handle), ENX_OK);
+    std::int64_t width = 0;
+    EXPECT_EQ(camera::Enx_getIntegerValue(handle, "Width", &width), ENX_OK);
+    EXPECT_EQ(width, 2448);
+    EXPECT_STREQ(camera::Enx_getErrorDescription(ENX_ERR_INVALID_PORT),
+                 "The board has no camera port with this index.");
+    EXPECT_EQ(camera::Enx_freeBoard(board), ENX_OK);
+}
+
+TEST_F(CameraLibraryBinding, GenICamLibraryOpensOnAGrabberOfTheFrameGrabberLibrary) {
+    copyInCameraLibraries();
+    ASSERT_EQ(Rv_InitLibraries(nullptr), 0);
+    root_.writeFile("applets/cxp.bsx", R"({"name": "Cxp", "processes": [{"cameraPorts": 4}]})");
+    RvGrabber* grabber = Rv_InitEx(root_.path("applets/cxp.bsx").c_str(), 1, 0);
+    ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
+
+    std::string error;
+    ASSERT_TRUE(camera::bindOcmLibrary(&error)) << error;
+    OcmLibraryHandle library = nullptr;
+    ASSERT_EQ(camera::Ocm_open(grabber, 0, &library), OCM_OK);
+    ASSERT_EQ(camera::Ocm_discover(library, 255, 5000, 0), OCM_OK);
+    EXPECT_EQ(camera::Ocm_getPortCount(library), 4);
+    OcmCameraHandle handle = nullptr;
+    ASSERT_EQ(camera::Ocm_getCamera(library, 0, &handle), OCM_OK);
+    const OcmCameraInfo* info = camera::Ocm_getCameraInfo(handle);
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->name, "Orvex CX-5000M");
+    EXPECT_EQ(camera::Ocm_getCamera(library, 1, &handle), OCM_ERR_NO_CAMERA);
+    EXPECT_EQ(camera::Ocm_close(library), OCM_OK);
+    Rv_FreeGrabber(grabber);
+    Rv_FreeLibraries();
+}
+
+// The camera libraries missing from the runtime root: a clear error naming the path, every call
+// answers without reaching anything, and a library installed later binds on the next call.
+TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
+    std::string error;
+    EXPECT_FALSE(camera::bindEnxLibrary(&error));
+    EXPECT_EQ(error.rfind("The GigE camera library " + root_.root() +
+                              "/bin/libenxlib.so cannot "
+                              "be loaded: ",
+                          0),
+              0u)
+        << error;
+    EXPECT_FALSE(camera::bindOcmLibrary(&error));
+    EXPECT_EQ(error.rfind("The GenICam camera library " + root_.root() +
+                              "/bin/libvaxo_genicam.so cannot be loaded: ",
+                          0),
+              0u)
+        << error;
+
+    EnxBoardHandle board = nullptr;
+    EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound);
+    EXPECT_EQ(board, nullptr);
+    EXPECT_EQ(camera::Enx_getCameraInfo(nullptr), nullptr);
+    EXPECT_STREQ(camera::Enx_getErrorDescription(-1), "The GigE camera library is not loaded.");
+    EXPECT_EQ(camera::Enx_sendActionCommand(nullptr, 0, 0xFFFFFFFFu, 1, 2, 3),
+              camera::kEnxLibraryNotBound);
+    OcmLibraryHandle library = nullptr;
+    EXPECT_EQ(camera::Ocm_open(nullptr, 0, &library), camera::kOcmLibraryNotBound);
+    EXPECT_EQ(camera::Ocm_getCameraInfo(nullptr), nullptr);
+    EXPECT_EQ(camera::Ocm_getPortCount(nullptr), camera::kOcmLibraryNotBound);
+
+    copyInCameraLibraries();
+    EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), ENX_OK) << "bound on the next call";
+    EXPECT_TRUE(camera::bindEnxLibrary());
+    EXPECT_EQ(camera::Enx_freeBoard(board), ENX_OK);
+    EXPECT_TRUE(camera::bindOcmLibrary());
+}
+
+TEST_F(CameraLibraryBinding, ALibraryLackingAnOrdinalStaysUnboundAndNamesIt) {
+    root_.copyIn(VAXO_TEST_PARTIAL_ENXLIB_PATH, "bin/libenxlib.so");
+    std::string error;
+    EXPECT_FALSE(camera::bindEnxLibrary(&error));
+    EXPECT_EQ(error, "The GigE camera library " + root_.root() +
+                         "/bin/libenxlib.so lacks ordinal 44 (Enx_getCameraByIndex).");
+    EnxBoardHandle board = nullptr;
+    EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound)
+        << "no operation of a broken library is called, not even one that resolved";
+}
+
+}  // namespace
