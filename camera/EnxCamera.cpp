@@ -20,7 +20,6 @@ void EnxCamera::connect() {
 void EnxCamera::disconnect() {
     const std::int32_t status = camera::Enx_disconnectCamera(handle_);
     if (status != 0) camera::throwEnxError(status);
-    handle_ = nullptr;
 }
 
 void EnxCamera::startAcquisition() {

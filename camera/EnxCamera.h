@@ -9,13 +9,13 @@
 class EnxCamera : public Camera {
   public:
     explicit EnxCamera(EnxCameraHandle handle);
-    // Frees the handle held now (null after a successful disconnect, which frees nothing).
+    // Frees the handle, connected or not: a disconnected camera's handle is still the library's
+    // until it is freed.
     ~EnxCamera() override;
 
     EnxCameraHandle handle() const { return handle_; }
 
     void connect() override;
-    // Forgets the handle once the library has disconnected the camera.
     void disconnect() override;
     void startAcquisition() override;
     void stopAcquisition() override;
