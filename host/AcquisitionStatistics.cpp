@@ -53,9 +53,10 @@ void AcquisitionStatistics::summarize(AcquisitionSummary& summary, double second
     summary.picturesOutOfOrder = outOfOrder;
     summary.missingFromTimestamps.reset();
     summary.framePeriodSeconds.reset();
+    summary.stampedIntervals = intervals.size();
     if (framePeriodTicks && *framePeriodTicks > 0) {
-        summary.missingFromTimestamps = missing;
         summary.framePeriodSeconds = *framePeriodTicks / ticksPerSecond;
+        if (!intervals.empty()) summary.missingFromTimestamps = missing;
     }
     if (!intervals.empty()) {
         std::sort(intervals.begin(), intervals.end());

@@ -44,6 +44,8 @@ void AcquisitionSummary::writeText(std::ostream& out) const {
     if (missingFromTimestamps) {
         text << " (free run, period " << milliseconds(*framePeriodSeconds)
              << "):         " << *missingFromTimestamps << "\n";
+    } else if (stampedIntervals == 0) {
+        text << ": not known (no interval between time-stamped images)\n";
     } else {
         text << ": not known (no free-running frame period)\n";
     }
@@ -103,6 +105,7 @@ nlohmann::json AcquisitionSummary::toJson() const {
           {"picturesOutOfOrder", picturesOutOfOrder}}},
         {"timestamps",
          {{"ticksPerSecond", ticksPerSecond},
+          {"stampedIntervals", stampedIntervals},
           {"framePeriodMs", optionalNumber(framePeriodSeconds, 1000.0)},
           {"intervalMinMs", optionalNumber(intervalMinSeconds, 1000.0)},
           {"intervalMedianMs", optionalNumber(intervalMedianSeconds, 1000.0)},

@@ -44,10 +44,12 @@ struct AcquisitionSummary {
     std::uint64_t droppedByAdapter = 0;       // gaps in the picture numbers
     std::uint64_t picturesOutOfOrder = 0;     // a picture number not above the one before
     std::uint64_t lostReportedByLibrary = 0;  // "N images lost due buffer overflow"
-    std::optional<std::uint64_t> missingFromTimestamps;  // free run with a known frame period
+    // Free run with a known frame period and at least one interval between stamped images.
+    std::optional<std::uint64_t> missingFromTimestamps;
 
     // Time stamps.
     double ticksPerSecond = 0.0;
+    std::uint64_t stampedIntervals = 0;  // intervals between images that both carry a time stamp
     std::optional<double> framePeriodSeconds;
     std::optional<double> intervalMinSeconds;
     std::optional<double> intervalMedianSeconds;

@@ -1,6 +1,8 @@
 #include "host/AdapterCallFailed.h"
 
-AdapterCallFailed::AdapterCallFailed(const std::string& exportName, const std::string& text)
-    : HostError(ExitCode::AdapterRefused, exportName + ": " + text),
+AdapterCallFailed::AdapterCallFailed(const std::string& exportName, const std::string& text,
+                                     const std::string& context)
+    : HostError(ExitCode::AdapterRefused,
+                (context.empty() ? exportName : context + " (" + exportName + ")") + ": " + text),
       exportName_(exportName),
       text_(text) {}

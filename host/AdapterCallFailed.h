@@ -7,7 +7,9 @@
 
 class AdapterCallFailed : public HostError {
   public:
-    AdapterCallFailed(const std::string& exportName, const std::string& text);
+    // `context` says what the call was for ("cannot open channel 9"); the message starts with it.
+    AdapterCallFailed(const std::string& exportName, const std::string& text,
+                      const std::string& context = std::string());
 
     const std::string& exportName() const { return exportName_; }
     // The adapter's own text, as it stood in errstr.

@@ -24,7 +24,8 @@ HostChannel::HostChannel(AdapterLibrary& adapter, int index) : adapter_(adapter)
         const std::string reason = text(errstr_, sizeof errstr_);
         // A failure after the handle was written leaves the channel open under it.
         if (descriptor_.handle != 0) adapter_.releaseVideoChannel(errstr_, descriptor_.handle);
-        throw AdapterCallFailed("GetVideoChannel", reason);
+        throw AdapterCallFailed("GetVideoChannel", reason,
+                                "cannot open channel " + std::to_string(index));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "host/SimulatedDefaults.h"
 
+#include <filesystem>
+
 #include "host/HostEnvironment.h"
 
 namespace {
@@ -17,7 +19,9 @@ std::string parentFolder(const std::string& path) {
 }  // namespace
 
 std::string SimulatedDefaults::adapterPath() {
-    return HostEnvironment::executableFolder() + "/../runtime/bin/libVaxoOrvexAdapter.so";
+    const std::filesystem::path path = std::filesystem::path(HostEnvironment::executableFolder()) /
+                                       ".." / "runtime" / "bin" / "libVaxoOrvexAdapter.so";
+    return path.lexically_normal().string();
 }
 
 std::vector<std::string> SimulatedDefaults::apply(const std::string& adapterPath) {

@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
         ->add_option("--frame-rate", acquire.frameRate,
                      "frames per second of a free-running channel (parameter FrameRate)")
         ->check(CLI::NonNegativeNumber);
-    acquireCommand->add_option("--set", acquire.settings,
-                               "NAME=VALUE: write a feature before set-up; repeatable, in order");
+    acquireCommand
+        ->add_option("--set", acquire.settings,
+                     "NAME=VALUE: write a feature before set-up; repeatable, in order")
+        ->allow_extra_args(false);
     acquireCommand
         ->add_option("-k,--save-every", acquire.saveEvery,
                      "save the first image and every k-th after it as PNG (0: none)")
