@@ -43,7 +43,7 @@ void AcquisitionSummary::writeText(std::ostream& out) const {
     text << "    missing from the time stamps";
     if (missingFromTimestamps) {
         text << " (free run, period " << milliseconds(*framePeriodSeconds)
-             << "):         " << *missingFromTimestamps << "\n";
+             << "): " << *missingFromTimestamps << "\n";
     } else if (stampedIntervals == 0) {
         text << ": not known (no interval between time-stamped images)\n";
     } else {
