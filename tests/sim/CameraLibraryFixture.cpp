@@ -41,10 +41,11 @@ CameraLibraryFixture::CameraLibraryFixture() {
         TempRuntimeRoot::builtRvlib().substr(0, TempRuntimeRoot::builtRvlib().rfind('/'));
     root_.copyIn(bin + "/libenxlib.so", "bin/libenxlib.so");
     root_.copyIn(bin + "/libvaxo_genicam.so", "bin/libvaxo_genicam.so");
+    // Kept loaded like the adapter keeps them: the libraries' state lives for the process.
     enxlib_ = std::make_unique<vaxo::templates::platform::SharedLibrary>(
-        root_.bin() + "/libenxlib.so", true, true);
+        root_.bin() + "/libenxlib.so", false, true);
     genicam_ = std::make_unique<vaxo::templates::platform::SharedLibrary>(
-        root_.bin() + "/libvaxo_genicam.so", true, true);
+        root_.bin() + "/libvaxo_genicam.so", false, true);
     EXPECT_NE(enxlib_->handle(), nullptr) << enxlib_->errorText();
     EXPECT_NE(genicam_->handle(), nullptr) << genicam_->errorText();
     Rv_InitLibraries(nullptr);
