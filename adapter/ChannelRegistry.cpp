@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "adapter/AIKException.h"
+#include "adapter/BoardContainer.h"
 #include "adapter/VideoChannel.h"
+#include "rvlib/RvLibrary.h"
 
 namespace {
 ChannelRegistry* currentRegistry = nullptr;
@@ -13,7 +15,10 @@ ChannelRegistry* currentRegistry = nullptr;
 bool ChannelRegistry::exists() { return currentRegistry != nullptr; }
 
 ChannelRegistry& ChannelRegistry::instance() {
-    if (currentRegistry == nullptr) currentRegistry = new ChannelRegistry();
+    if (currentRegistry == nullptr) {
+        Rv_InitLibraries(nullptr);
+        currentRegistry = new ChannelRegistry();
+    }
     return *currentRegistry;
 }
 
@@ -21,6 +26,26 @@ void ChannelRegistry::destroy() {
     if (currentRegistry == nullptr) return;
     delete currentRegistry;
     currentRegistry = nullptr;
+    Rv_FreeLibraries();
+}
+
+ChannelRegistry& ChannelRegistry::populated() {
+    if (currentRegistry != nullptr) return *currentRegistry;
+    ChannelRegistry& registry = instance();
+    try {
+        registry.populate();
+    } catch (...) {
+        destroy();
+        throw;
+    }
+    return registry;
+}
+
+ChannelRegistry::~ChannelRegistry() = default;
+
+void ChannelRegistry::populate() {
+    boards_ = BoardContainer::create();
+    for (const auto& channel : boards_->enumerate()) add(channel);
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::lookupOpen(std::uint64_t handle) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+class BoardContainer;
 class VideoChannel;
 
 // Numbers the channels 1, 2, 3, ... in registration order and records which of them the host
@@ -13,9 +14,16 @@ class VideoChannel;
 class ChannelRegistry {
   public:
     static bool exists();
-    // The registry, created (empty) when none exists.
+    // The registry, created (empty, after initialising the frame-grabber library) when none
+    // exists.
     static ChannelRegistry& instance();
+    // Deletes the registry with its board set, every board and channel, then frees the
+    // frame-grabber library's state. Nothing when there is none.
     static void destroy();
+    // The registry with every channel of a new board set registered in list order; created and
+    // populated when none exists. A registry whose population failed is not left behind, so the
+    // next call starts again.
+    static ChannelRegistry& populated();
     // The open channel of a handle; "Invalid channelID" when it is not open or there is no
     // registry at all (no registry is created for a lookup).
     static std::shared_ptr<VideoChannel> lookupOpen(std::uint64_t handle);
@@ -29,11 +37,16 @@ class ChannelRegistry {
     std::size_t openCount() const;
     std::size_t channelCount() const { return channels_.size(); }
 
+    // Makes the board set and registers its channels.
+    void populate();
+
   private:
     ChannelRegistry() = default;
+    ~ChannelRegistry();
     std::map<std::uint64_t, std::weak_ptr<VideoChannel>>::const_iterator entryAt(
         std::int32_t index) const;
 
+    std::shared_ptr<BoardContainer> boards_;  // owns every board and channel
     std::uint64_t lastHandle_ = 0;
     // Handles grow with registration, so the map's order is registration order.
     std::map<std::uint64_t, std::weak_ptr<VideoChannel>> channels_;

@@ -4,15 +4,132 @@
 
 #include <stdexcept>
 
+#include "acquisition/AcquisitionEngine.h"
 #include "adapter/ChannelRegistry.h"
 #include "adapter/ExportFrame.h"
 #include "adapter/HostStructures.h"
+#include "adapter/LogWrap.h"
 #include "adapter/VideoChannel.h"
+#include "features/FeatureContainer.h"
+#include "logging/LogRecord.h"
+#include "rvlib/AppletProcess.h"
+#include "rvlib/BoardWrapper.h"
+#include "rvlib/DmaPort.h"
 
 namespace {
 constexpr const char* kInvalidResult = "acqResult is an invalid Pointer";
 constexpr const char* kInvalidNamePtr = "Feature name is an invalid ptr";
 constexpr const char* kInvalidNamePointer = "Feature name is an invalid pointer";
+constexpr std::int32_t kDescriptorWithFeatureEntries = 608;
+constexpr std::int32_t kAttributesWithTimestamp = 44;
+constexpr std::uint32_t kLevelWarning = 4;
+
+// A strong reference for the rest of the call to what a channel refers to weakly.
+template <typename T>
+std::shared_ptr<T> lockOrFail(const std::weak_ptr<T>& weak, const char* what) {
+    std::shared_ptr<T> locked = weak.lock();
+    if (!locked)
+        throw AIKException(std::string("The ") + what + " of this channel no longer exists.");
+    return locked;
+}
+
+std::shared_ptr<FeatureContainer> featuresOf(const std::shared_ptr<VideoChannel>& channel) {
+    return lockOrFail(channel->featureContainer(), "feature table");
+}
+
+// The host's pixel format code for an RV_FORMAT value.
+std::int32_t pixelFormatCode(std::uint32_t format, bool planar) {
+    switch (format) {
+        case 1:
+            return 9;
+        case 2:
+            return planar ? 2 : 7;
+        case 3:
+            return 0;
+        case 4:
+            return 1;
+        case 6:
+            return planar ? 2 : 11;
+        default:
+            return -1;
+    }
+}
+
+void fillDescriptor(ChannelDescriptor& descriptor, VideoChannel& channel) {
+    descriptor.failed = channel.isValid() ? 0 : 1;
+    descriptor.setupCommonParams = reinterpret_cast<void*>(&SetupCommonParams);
+    descriptor.getImageAttributes = reinterpret_cast<void*>(&GetImageAttributes);
+    descriptor.getImage = reinterpret_cast<void*>(&GetImage);
+    descriptor.startAcquisition = reinterpret_cast<void*>(&StartAcquisition);
+    descriptor.stopAcquisition = reinterpret_cast<void*>(&StopAcquisition);
+    descriptor.executeCommand = reinterpret_cast<void*>(&ExecuteCommand);
+    descriptor.readValue = reinterpret_cast<void*>(&ReadValue);
+    descriptor.writeValue = reinterpret_cast<void*>(&WriteValue);
+    if (descriptor.hostField > kDescriptorWithFeatureEntries) {
+        descriptor.getFeatureName = reinterpret_cast<void*>(&GetFeatureName);
+        descriptor.getFeatureType = reinterpret_cast<void*>(&GetFeatureType);
+        descriptor.getValidEnum = reinterpret_cast<void*>(&GetValidEnum);
+        descriptor.getFeatureAttr = reinterpret_cast<void*>(&GetFeatureAttr);
+        descriptor.releaseVideoChannel = reinterpret_cast<void*>(&ReleaseVideoChannel);
+    }
+    if (channel.isValid()) {
+        std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
+        descriptor.width = port->width();
+        descriptor.height = port->height();
+    } else {
+        descriptor.width = 0;
+        descriptor.height = 0;
+    }
+    ExportFrame::copyText(descriptor.name, channel.name().c_str());
+    // A failed channel of a board the board set did not keep has no board text.
+    std::shared_ptr<BoardWrapper> board = channel.board().lock();
+    ExportFrame::copyText(descriptor.boardInformation,
+                          board ? board->boardInformation().c_str() : "");
+}
+
+void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params) {
+    std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
+    std::shared_ptr<AppletProcess> process = lockOrFail(channel.appletProcess(), "applet process");
+    port->setWidth(params.width);
+    port->setHeight(params.height);
+    try {
+        port->setXOffset(params.xOffset);
+        port->setYOffset(params.yOffset);
+    } catch (const std::exception& failure) {
+        if (LogWrap* wrap = LogWrap::current()) {
+            VAXO_LOG_SHORT(wrap->logger(), kLevelWarning,
+                           "Cannot set image offset: " << failure.what());
+        }
+    }
+    process->applyCommonParams();
+}
+
+void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
+    std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
+    std::shared_ptr<AcquisitionEngine> engine =
+        lockOrFail(channel.acquisitionEngine(), "acquisition engine");
+    std::shared_ptr<Buffer> image = engine->currentImage().lock();
+    if (!image) throw Pending("No image arrived within the given timeout.");
+    // A ring without buffers is not set up. A full ring is: OldestFirst fills every buffer
+    // before the host fetches, and its images must still be described.
+    if (port->buffers().empty()) throw AIKException("Acquisistion is not setup");
+    attributes.width = port->width();
+    attributes.height = port->height();
+    attributes.width2 = port->width();
+    const bool planar = engine->isPlanar();
+    attributes.pixelFormat = pixelFormatCode(port->format(), planar);
+    attributes.width3 = port->width();
+    attributes.height3 = port->height();
+    try {
+        attributes.xOffset = port->xOffset();
+        attributes.yOffset = port->yOffset();
+    } catch (const std::exception&) {
+        // Offsets that cannot be read keep the host's values.
+    }
+    attributes.xOffset2 = attributes.xOffset;
+    attributes.yOffset2 = attributes.yOffset;
+    if (attributes.hostField > kAttributesWithTimestamp) attributes.timestamp = image->frameValue;
+}
 }  // namespace
 
 extern "C" {
@@ -20,25 +137,26 @@ extern "C" {
 int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descriptor) {
     return ExportFrame("GetVideoChannel", __LINE__, errstr).runOpening([&] {
         if (descriptor == nullptr) throw std::runtime_error("Video channel pointer is invalid");
-        ChannelRegistry& registry = ChannelRegistry::instance();
+        ChannelRegistry& registry = ChannelRegistry::populated();
         std::shared_ptr<VideoChannel> channel = registry.channelAt(index);
         descriptor->handle = registry.handleAt(index);
         registry.open(descriptor->handle);
+        if (!channel) throw AIKException("Invalid channelID");
+        fillDescriptor(*descriptor, *channel);
     });
 }
 
 int32_t SetupCommonParams(char* errstr, uint64_t handle, csAIK_CommonParams* params) {
     return ExportFrame("SetupCommonParams", __LINE__, errstr).run([&] {
         ExportFrame::require(params, "csAIK_CommonParams is an invalid pointer");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        setupGeometry(*ExportFrame::channel(handle), *params);
     });
 }
 
 int32_t ReleaseVideoChannel(char* errstr, uint64_t handle) {
     return ExportFrame("ReleaseVideoChannel", __LINE__, errstr).runClosing([&] {
-        ChannelRegistry& registry = ChannelRegistry::instance();
-        registry.lookup(handle);
-        registry.close(handle);
+        ExportFrame::channel(handle);
+        ChannelRegistry::instance().close(handle);
     });
 }
 
@@ -47,7 +165,7 @@ int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResul
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        (void)memory;
+        lockOrFail(channel->acquisitionEngine(), "acquisition engine")->getImage(memory);
     });
 }
 
@@ -56,6 +174,9 @@ int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        std::shared_ptr<DmaPort> port = lockOrFail(channel->dmaPort(), "DMA port");
+        if (!port->isRunning()) throw AIKException("Acquisition is not running");
+        lockOrFail(channel->acquisitionEngine(), "acquisition engine")->waitForIntegration();
     });
 }
 
@@ -65,34 +186,35 @@ int32_t GetImageAttributes(char* errstr, uint64_t handle, csAIK_ImageAttributes*
         ExportFrame::require(acqResult, kInvalidResult);
         *acqResult = 0;
         ExportFrame::require(attributes, "csAIK_ImageAttributes pointer is not valid");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        fillAttributes(*ExportFrame::channel(handle), *attributes);
     });
 }
 
 int32_t StartAcquisition(char* errstr, uint64_t handle) {
     return ExportFrame("StartAcquisition", __LINE__, errstr).run([&] {
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        lockOrFail(channel->appletProcess(), "applet process")->startAll();
     });
 }
 
 int32_t StopAcquisition(char* errstr, uint64_t handle) {
     return ExportFrame("StopAcquisition", __LINE__, errstr).run([&] {
         std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        lockOrFail(channel->appletProcess(), "applet process")->stopAll();
     });
 }
 
 int32_t ExecuteCommand(char* errstr, uint64_t handle, const char* name) {
     return ExportFrame("ExecuteCommand", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        featuresOf(ExportFrame::channel(handle))->execute(name);
     });
 }
 
 int32_t ReadValue(char* errstr, uint64_t handle, const char* name, char* value) {
     return ExportFrame("ReadValue", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        (void)value;
+        featuresOf(ExportFrame::channel(handle))->read(name, value);
     });
 }
 
@@ -100,15 +222,15 @@ int32_t WriteValue(char* errstr, uint64_t handle, const char* name, const char* 
     return ExportFrame("WriteValue", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePtr);
         ExportFrame::require(value, "Value ptr is invalid");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        featuresOf(ExportFrame::channel(handle))->write(name, value);
     });
 }
 
 int32_t GetFeatureName(char* errstr, uint64_t handle, uint32_t index, char* name) {
     return ExportFrame("GetFeatureName", __LINE__, errstr).run([&] {
         ExportFrame::require(name, "Feature name is an invalid ptr");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        (void)index;
+        const std::string text = featuresOf(ExportFrame::channel(handle))->getName(index);
+        ExportFrame::copyText(name, text.c_str());
     });
 }
 
@@ -116,7 +238,7 @@ int32_t GetFeatureType(char* errstr, uint64_t handle, const char* name, int32_t*
     return ExportFrame("GetFeatureType", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(type, "Feature type is an invalid pointer");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+        *type = featuresOf(ExportFrame::channel(handle))->getType(name);
     });
 }
 
@@ -125,8 +247,8 @@ int32_t GetFeatureAttr(char* errstr, uint64_t handle, const char* name, uint32_t
     return ExportFrame("GetFeatureAttr", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(result, "Invalid result pointer");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        (void)attribute;
+        const std::string text = featuresOf(ExportFrame::channel(handle))->getAttr(name, attribute);
+        ExportFrame::copyText(result, text.c_str());
     });
 }
 
@@ -134,8 +256,9 @@ int32_t GetValidEnum(char* errstr, uint64_t handle, const char* name, uint32_t i
     return ExportFrame("GetValidEnum", __LINE__, errstr).run([&] {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(value, "Value pointer is invalid");
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        (void)index;
+        const std::string text =
+            featuresOf(ExportFrame::channel(handle))->getValidEnum(name, static_cast<int>(index));
+        ExportFrame::copyText(value, text.c_str());
     });
 }
 

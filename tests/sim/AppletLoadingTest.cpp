@@ -157,7 +157,9 @@ TEST_F(AppletLoadingTest, ConfigurationFileLoadsItsAppletAndAppliesItsValues) {
 TEST_F(AppletLoadingTest, ShippedSampleAppletsLoad) {
     const std::string folder = TempRuntimeRoot::simDataDir() + "/applets";
     int loaded = 0;
+    int shipped = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++shipped;
         const std::string path = entry.path().string();
         RvGrabber* grabber = entry.path().extension() == ".tcz"
                                  ? Rv_InitConfigEx(path.c_str(), 0, 0)
@@ -166,7 +168,8 @@ TEST_F(AppletLoadingTest, ShippedSampleAppletsLoad) {
         if (grabber != nullptr) ++loaded;
         Rv_FreeGrabber(grabber);
     }
-    EXPECT_EQ(loaded, 6);
+    EXPECT_GE(shipped, 6);
+    EXPECT_EQ(loaded, shipped) << "every shipped sample loads";
 }
 
 // A shared library without a description of its own is a one-channel 1024 x 1024 Gray8 applet.
