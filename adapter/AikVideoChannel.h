@@ -12,7 +12,7 @@ class RvConfigurator;
 // frame-grabber parameter configurator, the board's camera connector and the feature table that
 // joins their features. Assembled by the board set, which owns it; never changed afterwards.
 // The engine, configurator and connector are held strongly, the port, process and board weakly.
-class AikVideoChannel : public VideoChannel {
+class AikVideoChannel final : public VideoChannel {
   public:
     AikVideoChannel();
     ~AikVideoChannel();

@@ -9,7 +9,7 @@
 // operation that needs a DMA port, process, engine or features fails with it, so the host sees
 // the board and its error. Owned by the board set; the board is held weakly (and is empty when
 // the board set did not keep it).
-class FailedVideoChannel : public VideoChannel {
+class FailedVideoChannel final : public VideoChannel {
   public:
     FailedVideoChannel(std::weak_ptr<BoardWrapper> board, std::string errorText, std::string name);
 
