@@ -13,6 +13,11 @@ int CallLog::find(const char* name) const {
     return -1;
 }
 
+const char* CallLog::name(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < names_.size() ? names_[index].c_str()
+                                                                         : nullptr;
+}
+
 std::int32_t CallLog::enter(int operation, std::initializer_list<std::int64_t> arguments,
                             const char* text) {
     Entry& entry = entries_[operation];

@@ -16,6 +16,8 @@ class CallLog {
 
     // Index of a name, -1 for an unknown one.
     int find(const char* name) const;
+    // Name of an index, null outside the list; valid as long as the log.
+    const char* name(int index) const;
     // Records a call; returns the status injected for it, or 0 to go on.
     std::int32_t enter(int operation, std::initializer_list<std::int64_t> arguments,
                        const char* text);

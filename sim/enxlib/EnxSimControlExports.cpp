@@ -146,6 +146,12 @@ ENXSIM_EXPORT int32_t EnxSim_getActionCommand(uint32_t board, uint32_t port, uin
     });
 }
 
+ENXSIM_EXPORT const char* EnxSim_operationName(int32_t index) {
+    EnxSimLibrary& library = EnxSimLibrary::instance();
+    std::lock_guard<std::mutex> lock(library.mutex());
+    return library.calls().name(index);
+}
+
 ENXSIM_EXPORT int64_t EnxSim_callCount(const char* operation) {
     EnxSimLibrary& library = EnxSimLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex());

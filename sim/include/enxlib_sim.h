@@ -80,6 +80,9 @@ int32_t EnxSim_getParameter(uint32_t board, uint32_t port, uint32_t camera, cons
 int32_t EnxSim_getActionCommand(uint32_t board, uint32_t port, uint32_t camera, uint32_t index,
                                 EnxSimActionCommand* command);
 
+// The role name of the index-th operation (from 0), or null past the last one: every name the
+// call records and injections accept (Enx_getErrorDescription is recorded but not injectable).
+const char* EnxSim_operationName(int32_t index);
 // Calls of the named operation since the library was loaded or reset; negative for an unknown
 // name.
 int64_t EnxSim_callCount(const char* operation);

@@ -53,6 +53,9 @@ typedef struct RvSimLiveCounts {
 } RvSimLiveCounts;
 int RvSim_getLiveCounts(RvSimLiveCounts* counts);
 
+// The name of the index-th rvlib5 operation (from 0, in the order of rvlib5.h), or null past the
+// last one: the operations a test may count, inspect or make fail, listed by the library itself.
+const char* RvSim_operationName(int index);
 // Number of calls of the named operation since the library was loaded; negative for an unknown
 // name.
 int64_t RvSim_callCount(const char* operation);

@@ -58,6 +58,9 @@ int32_t OcmSim_getCameraState(uint32_t board, uint32_t port, uint32_t camera,
 int32_t OcmSim_getParameter(uint32_t board, uint32_t port, uint32_t camera, const char* name,
                             char* buffer, uint32_t* length);
 
+// The role name of the index-th operation (from 0), or null past the last one: every name the
+// call records and injections accept.
+const char* OcmSim_operationName(int32_t index);
 int64_t OcmSim_callCount(const char* operation);
 int32_t OcmSim_lastArguments(const char* operation, int64_t* values, int32_t capacity);
 int32_t OcmSim_lastText(const char* operation, char* buffer, uint32_t* length);

@@ -48,6 +48,10 @@ CallRecorder& CallRecorder::instance() {
     return *recorder;
 }
 
+const char* CallRecorder::name(int index) {
+    return index >= 0 && index < static_cast<int>(Operation::Count) ? kNames[index] : nullptr;
+}
+
 int CallRecorder::find(const char* name) {
     if (name == nullptr) return -1;
     for (int index = 0; index < static_cast<int>(Operation::Count); ++index) {

@@ -45,7 +45,8 @@ enum class Operation : int {
 class CallRecorder {
   public:
     static CallRecorder& instance();
-    static int find(const char* name);  // Operation index, -1 for an unknown name
+    static int find(const char* name);   // Operation index, -1 for an unknown name
+    static const char* name(int index);  // null outside 0 to Count - 1
 
     // Records a call; returns the failure code injected for it, or 0 to go on.
     int64_t enter(Operation operation, std::initializer_list<int64_t> arguments, const char* text);

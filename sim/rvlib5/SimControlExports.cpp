@@ -54,6 +54,8 @@ RV_EXPORT int RvSim_getLiveCounts(RvSimLiveCounts* counts) {
     return RV_OK;
 }
 
+RV_EXPORT const char* RvSim_operationName(int index) { return rvsim::CallRecorder::name(index); }
+
 RV_EXPORT int64_t RvSim_callCount(const char* operation) {
     return rvsim::CallRecorder::instance().callCount(operation);
 }

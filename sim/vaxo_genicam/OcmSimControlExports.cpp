@@ -115,6 +115,12 @@ OCMSIM_EXPORT int32_t OcmSim_getParameter(uint32_t board, uint32_t port, uint32_
     });
 }
 
+OCMSIM_EXPORT const char* OcmSim_operationName(int32_t index) {
+    OcmSimLibrary& library = OcmSimLibrary::instance();
+    std::lock_guard<std::mutex> lock(library.mutex());
+    return library.calls().name(index);
+}
+
 OCMSIM_EXPORT int64_t OcmSim_callCount(const char* operation) {
     OcmSimLibrary& library = OcmSimLibrary::instance();
     std::lock_guard<std::mutex> lock(library.mutex());
