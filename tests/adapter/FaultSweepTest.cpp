@@ -442,6 +442,10 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
         read(handle, "RvStringValue");
         write(handle, "RvFeatureKey", "Width");
         read(handle, "RvIntValue");
+        write(handle, "RvFeatureKey", "FrameRate");
+        write(handle, "RvFloatValue", "0");
+        // OldestFirst asks the library for its losses with every image.
+        write(handle, "AcquisitionStrategy", gige ? "OldestFirstOverwrite" : "OldestFirst");
 
         execute(handle, "InitializeCameraConnector");
         execute(handle, "Detect");
