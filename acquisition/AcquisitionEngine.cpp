@@ -127,7 +127,7 @@ std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
 }
 
 bool AcquisitionEngine::isPlanar() const {
-    return transformationFeature_->value == kRGB8PackedToPlanar;
+    return transformationInUse_.load() == kRGB8PackedToPlanar;
 }
 
 bool AcquisitionEngine::hasFreeBuffers() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,8 @@ class AcquisitionEngine : public DmaObserver {
     void getImage(void* destination);
     // The current (or next) image, kept current.
     std::weak_ptr<Buffer> currentImage();
+    // Whether the transformation in use writes planes. Not the feature's value: a write refused
+    // during acquisition holds the refused value there until it is restored.
     bool isPlanar() const;
     bool hasFreeBuffers();
     // The queues between the DMA port and the host, for diagnostics.
@@ -66,10 +69,10 @@ class AcquisitionEngine : public DmaObserver {
 
     std::weak_ptr<DmaPort> dmaPort_;
     std::shared_ptr<BufferCoordinator> coordinator_;
-    std::shared_ptr<AcquisitionStrategy> strategy_;  // std::atomic_load / atomic_store only
-    int strategyInUse_ = kOldestFirstOverwrite;
-    std::shared_ptr<PixelTransformation> transformation_;  // std::atomic_load / atomic_store only
-    int transformationInUse_ = kNoTransformation;
+    std::shared_ptr<AcquisitionStrategy> strategy_;          // std::atomic_load / atomic_store only
+    std::atomic<int> strategyInUse_{kOldestFirstOverwrite};  // read by other host threads
+    std::shared_ptr<PixelTransformation> transformation_;    // std::atomic_load / atomic_store only
+    std::atomic<int> transformationInUse_{kNoTransformation};  // read by isPlanar
     std::shared_ptr<EnumerationFeature> strategyFeature_;
     std::shared_ptr<FeatureObserverCallback> strategyObserver_;
     std::shared_ptr<EnumerationFeature> transformationFeature_;

@@ -83,7 +83,9 @@ class AdapterConcurrency : public ::testing::Test {
                     ADD_FAILURE() << errstr;
                     continue;
                 }
+                if (result == 4096) continue;  // the buffer lock not had in time: ask again
                 EXPECT_EQ(attributes.width, fetcher.width.load());
+                EXPECT_EQ(attributes.pixelFormat, planar ? 2 : 7) << "RGB24, planar or packed";
                 if (host.GetImage(errstr, handle, memory.data(), &result) != 0) {
                     ADD_FAILURE() << errstr;
                     continue;
@@ -158,6 +160,9 @@ TEST_F(AdapterConcurrency, FeaturesOfOneChannelWhileAnotherAcquiresAtFullRate) {
             EXPECT_EQ(host.WriteValue(errstr, acquiring, "AcquisitionStrategy", "NewestOnly"), 1);
             EXPECT_STREQ(errstr, kRefusedWhileRunning);
             EXPECT_EQ(read(acquiring, "AcquisitionStrategy"), "OldestFirstOverwrite");
+            EXPECT_EQ(host.WriteValue(errstr, acquiring, "Transformation", "RGB8PackedToPlanar"),
+                      1);
+            EXPECT_STREQ(errstr, kRefusedWhileRunning);
             EXPECT_EQ(host.WriteValue(errstr, acquiring, "BufferCount", "3"), 1);
             EXPECT_EQ(read(acquiring, "BufferCount"), "5");
         }

@@ -175,10 +175,15 @@ class Soak {
             if (host_.GetImageAttributes(errstr_, handle_, &attributes, &result) != 0) {
                 return lossReport(phase);
             }
+            // The attributes may also end pending (the buffer lock not had in time); the next
+            // wait answers the same current image at once.
+            if (result == 4096) return true;
             if (!check(attributes.width == FreeRunningAdapter::kWidth &&
                            attributes.height == FreeRunningAdapter::kHeight &&
                            attributes.pixelFormat == (planar ? 2 : 7),
-                       "wrong image attributes")) {
+                       "image attributes " + std::to_string(attributes.width) + " x " +
+                           std::to_string(attributes.height) + ", format " +
+                           std::to_string(attributes.pixelFormat))) {
                 return false;
             }
         }
