@@ -19,6 +19,9 @@ struct ConfigurationFile {
 
     // Reads the file; throws RvError(RV_ERR_INVALID_APPLET) when it is missing or malformed.
     static ConfigurationFile load(const std::string& path);
+    // Parses the file's text; a relative applet path is resolved against `folder`. Throws
+    // RvError(RV_ERR_INVALID_APPLET) when the text is malformed.
+    static ConfigurationFile parse(const std::string& text, const std::string& folder);
 };
 
 }  // namespace rvsim
