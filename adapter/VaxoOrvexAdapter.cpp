@@ -12,6 +12,7 @@
 #include "adapter/VideoChannel.h"
 #include "features/FeatureContainer.h"
 #include "logging/LogRecord.h"
+#include "platform/RecursiveMutexGuard.h"
 #include "rvlib/AppletProcess.h"
 #include "rvlib/BoardWrapper.h"
 #include "rvlib/DmaPort.h"
@@ -33,8 +34,24 @@ std::shared_ptr<T> lockOrFail(const std::weak_ptr<T>& weak, const char* what) {
     return locked;
 }
 
-std::shared_ptr<FeatureContainer> featuresOf(const std::shared_ptr<VideoChannel>& channel) {
-    return lockOrFail(channel->featureContainer(), "feature table");
+// A channel's feature table, used under the channel's feature mutex until the end of the
+// export's statement.
+class LockedFeatures {
+  public:
+    explicit LockedFeatures(const std::shared_ptr<VideoChannel>& channel)
+        : channel_(channel),
+          features_(lockOrFail(channel->featureContainer(), "feature table")),
+          guard_(&channel->featureMutex()) {}
+    FeatureContainer* operator->() const { return features_.get(); }
+
+  private:
+    std::shared_ptr<VideoChannel> channel_;
+    std::shared_ptr<FeatureContainer> features_;
+    vaxo::templates::platform::RecursiveMutexGuard guard_;
+};
+
+LockedFeatures featuresOf(const std::shared_ptr<VideoChannel>& channel) {
+    return LockedFeatures(channel);
 }
 
 // The host's pixel format code for an RV_FORMAT value.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/RecursiveMutex.h"
+
 class DmaPort;
 class AppletProcess;
 class BoardWrapper;
@@ -21,6 +23,13 @@ class VideoChannel {
     virtual bool isValid() = 0;
     virtual std::weak_ptr<FeatureContainer> featureContainer() = 0;
 
+    // Held by the feature exports for their whole call: host threads may use the features of
+    // one channel side by side, and features have no lock of their own.
+    vaxo::templates::platform::RecursiveMutex& featureMutex() { return featureMutex_; }
+
   protected:
     ~VideoChannel() = default;
+
+  private:
+    vaxo::templates::platform::RecursiveMutex featureMutex_;
 };
