@@ -6,11 +6,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
 
+# Any sanitizer report fails the test that made it: AddressSanitizer and ThreadSanitizer stop at
+# their first report with a failing exit code, LeakSanitizer (on with AddressSanitizer) checks at
+# exit, UndefinedBehaviorSanitizer stops at its first report (the build also makes it
+# unrecoverable). Options already in the environment come last and win. The suite's
+# sanitizer_reports_fail_* tests show that a report does fail.
 build_dir=build
 options=()
 case "${VAXO_SANITIZER:-}" in
-    asan) build_dir=build-asan; options+=(-DVAXO_ASAN=ON) ;;
-    tsan) build_dir=build-tsan; options+=(-DVAXO_TSAN=ON) ;;
+    asan)
+        build_dir=build-asan
+        options+=(-DVAXO_ASAN=ON)
+        export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+        export LSAN_OPTIONS="exitcode=23${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+        ;;
+    tsan)
+        build_dir=build-tsan
+        options+=(-DVAXO_TSAN=ON)
+        export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+        ;;
     "") ;;
     *) echo "unknown VAXO_SANITIZER=${VAXO_SANITIZER}" >&2; exit 2 ;;
 esac
