@@ -5,6 +5,7 @@
 
 #include "sim/include/rvlib5.h"
 #include "sim/include/rvlib5_sim.h"
+#include "sim/rvlib5/JsonInteger.h"
 #include "sim/rvlib5/PixelFormat.h"
 #include "sim/rvlib5/RvError.h"
 #include "sim/rvlib5/SystemServices.h"
@@ -14,20 +15,20 @@ namespace rvsim {
 namespace {
 
 int parseFormat(const nlohmann::json& value) {
-    const int format =
-        value.is_string() ? PixelFormat::fromName(value.get<std::string>()) : value.get<int>();
+    const int format = value.is_string() ? PixelFormat::fromName(value.get<std::string>())
+                                         : jsonInteger<int>(value, "format");
     if (!PixelFormat::isKnown(format)) throw std::runtime_error("unknown pixel format");
     return format;
 }
 
 DmaDescription parseDma(const nlohmann::json& entry) {
     DmaDescription dma;
-    dma.maxWidth = entry.value("maxWidth", dma.maxWidth);
-    dma.maxHeight = entry.value("maxHeight", dma.maxHeight);
-    dma.geometry.width = entry.at("width").get<uint32_t>();
-    dma.geometry.height = entry.at("height").get<uint32_t>();
-    dma.geometry.xOffset = entry.value("xOffset", 0u);
-    dma.geometry.yOffset = entry.value("yOffset", 0u);
+    dma.maxWidth = jsonInteger(entry, "maxWidth", dma.maxWidth);
+    dma.maxHeight = jsonInteger(entry, "maxHeight", dma.maxHeight);
+    dma.geometry.width = jsonInteger<uint32_t>(entry.at("width"), "width");
+    dma.geometry.height = jsonInteger<uint32_t>(entry.at("height"), "height");
+    dma.geometry.xOffset = jsonInteger(entry, "xOffset", 0u);
+    dma.geometry.yOffset = jsonInteger(entry, "yOffset", 0u);
     dma.geometry.format = parseFormat(entry.value("format", nlohmann::json("Gray8")));
     const FrameGeometry& g = dma.geometry;
     if (g.width == 0 || g.width > dma.maxWidth || g.height == 0 || g.height > dma.maxHeight ||
@@ -57,7 +58,7 @@ AppletDescription AppletDescription::parse(const std::string& text) {
         applet.lacksDmaCount = document.value("lacksDmaCount", false);
         for (const auto& entry : document.at("processes")) {
             ProcessDescription process;
-            process.cameraPorts = entry.value("cameraPorts", 1);
+            process.cameraPorts = jsonInteger(entry, "cameraPorts", 1);
             if (process.cameraPorts < 0) throw std::runtime_error("negative camera port count");
             for (const auto& dma : entry.value("dmas", nlohmann::json::array())) {
                 process.dmas.push_back(parseDma(dma));

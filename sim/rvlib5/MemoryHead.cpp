@@ -17,10 +17,9 @@ int MemoryHead::add(int64_t index, void* data, std::size_t size) {
     if (!validIndex(index) || data == nullptr || size == 0) return RV_ERR_INVALID_PARAMETER;
     Slot& slot = slots_[static_cast<std::size_t>(index)];
     if (slot.data != nullptr) return RV_ERR_INVALID_PARAMETER;
-    std::size_t used = size;
-    for (const auto& other : slots_) used += other.size;
-    if (used > totalSize_) return RV_ERR_NOT_ENOUGH_MEMORY;
+    if (size > totalSize_ - addedSize_) return RV_ERR_NOT_ENOUGH_MEMORY;
     slot = Slot{static_cast<uint8_t*>(data), size, State::Free, 0, 0};
+    addedSize_ += size;
     return RV_OK;
 }
 
@@ -30,6 +29,7 @@ int MemoryHead::remove(int64_t index) {
     if (!validIndex(index)) return RV_ERR_INVALID_PARAMETER;
     Slot& slot = slots_[static_cast<std::size_t>(index)];
     if (slot.data == nullptr) return RV_ERR_INVALID_MEMORY;
+    addedSize_ -= slot.size;
     slot = Slot{};
     return RV_OK;
 }

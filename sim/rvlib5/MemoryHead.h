@@ -59,6 +59,8 @@ class MemoryHead {
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
     std::size_t totalSize_;
+    // Sum of the sizes of the added buffers, so that adding stays constant time for large rings.
+    std::size_t addedSize_ = 0;
     std::size_t cursor_ = 0;  // where the search for the next free buffer starts
     bool inUse_ = false;
     const LiveCounts::Token live_{LiveCounts::Kind::MemoryHead};

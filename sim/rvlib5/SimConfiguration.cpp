@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "sim/rvlib5/JsonInteger.h"
+
 namespace rvsim {
 
 SimConfiguration SimConfiguration::parse(const std::string& text) {
@@ -10,14 +12,14 @@ SimConfiguration SimConfiguration::parse(const std::string& text) {
     try {
         const nlohmann::json document = nlohmann::json::parse(text);
         configuration.timestampFrequency_ =
-            document.value("timestampFrequency", kDefaultTimestampFrequency);
+            jsonInteger(document, "timestampFrequency", kDefaultTimestampFrequency);
         if (configuration.timestampFrequency_ == 0) {
             throw std::runtime_error("timestampFrequency must be positive");
         }
         for (const auto& entry : document.at("boards")) {
             BoardDescription board;
-            board.index = entry.at("index").get<int>();
-            board.type = entry.at("type").get<int>();
+            board.index = jsonInteger<int>(entry.at("index"), "index");
+            board.type = jsonInteger<int>(entry.at("type"), "type");
             board.name = entry.at("name").get<std::string>();
             board.shortName = entry.value("shortName", board.name);
             board.information = entry.value("information", std::string());

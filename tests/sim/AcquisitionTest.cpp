@@ -298,6 +298,25 @@ TEST_F(AcquisitionTest, MemoryHeadRulesAreEnforced) {
     EXPECT_EQ(Rv_getLastErrorNumber(grabber_), RV_ERR_INVALID_PARAMETER);
 }
 
+// A ring of the largest size a head takes fills in linear time (found by fuzzing: every add
+// summed the whole ring, so a host asking for a million buffers hung); the total still bounds it.
+TEST_F(AcquisitionTest, LargestRingFillsAndTheTotalSizeStillBoundsIt) {
+    constexpr std::size_t kCount = std::size_t{1} << 20;
+    RvMemHead* head = Rv_AllocMemHead(grabber_, kCount, kCount);
+    ASSERT_NE(head, nullptr);
+    std::vector<uint8_t> memory(kCount + 1);
+    for (std::size_t n = 0; n + 1 < kCount; ++n) {
+        ASSERT_EQ(Rv_AddMem(grabber_, &memory[n], 1, static_cast<int64_t>(n), head), RV_OK) << n;
+    }
+    const int64_t last = static_cast<int64_t>(kCount) - 1;
+    EXPECT_EQ(Rv_AddMem(grabber_, &memory[kCount - 1], 2, last, head), RV_ERR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(Rv_DelMem(grabber_, head, 0), RV_OK);
+    EXPECT_EQ(Rv_AddMem(grabber_, &memory[kCount - 1], 2, last, head), RV_OK)
+        << "a removed buffer gives its size back";
+    EXPECT_EQ(Rv_AddMem(grabber_, &memory[0], 1, 0, head), RV_ERR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(Rv_FreeMemHead(grabber_, head), RV_OK);
+}
+
 TEST_F(AcquisitionTest, FreeingTheGrabberStopsItsAcquisition) {
     const int32_t freeRun = RVSIM_FREE_RUN;
     ASSERT_EQ(Rv_setParameterWithType(grabber_, 5000, &freeRun, 0, RV_PARAM_INT), RV_OK);

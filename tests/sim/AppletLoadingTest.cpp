@@ -31,6 +31,17 @@ TEST_F(AppletLoadingTest, FailedLoadsReturnNullAndSetTheLastError) {
         {"no processes", writeFile("empty.bsx", R"({"processes": []})"), 0, RV_ERR_INVALID_APPLET},
         {"bad format", writeFile("format.bsx", applet(64, 8, "Gray12")), 0, RV_ERR_INVALID_APPLET},
         {"too wide", writeFile("wide.bsx", applet(5000, 8, "Gray8")), 0, RV_ERR_INVALID_APPLET},
+        // Numbers that do not fit their field (found by fuzzing: converting them was undefined).
+        {"float width",
+         writeFile("float.bsx", R"({"processes": [{"dmas": [{"width": 1e300, "height": 8}]}]})"), 0,
+         RV_ERR_INVALID_APPLET},
+        {"wide format",
+         writeFile(
+             "wformat.bsx",
+             R"({"processes": [{"dmas": [{"width": 8, "height": 8, "format": 4294967298}]}]})"),
+         0, RV_ERR_INVALID_APPLET},
+        {"float ports", writeFile("ports.bsx", R"({"processes": [{"cameraPorts": -1e300}]})"), 0,
+         RV_ERR_INVALID_APPLET},
         {"no board 3", good, 3, RV_ERR_INVALID_BOARD},
         {"no board 8", good, 8, RV_ERR_INVALID_BOARD},
     };

@@ -80,6 +80,20 @@ TEST_F(BoardEnumerationTest, OutermostInitialisationRereadsTheConfiguration) {
     EXPECT_STREQ(Rv_getBoardNameByType(30016, 1), "X");
 }
 
+// Numbers that do not fit their field (found by fuzzing the parser: converting them was undefined)
+// make the file malformed.
+TEST_F(BoardEnumerationTest, NumbersOutsideTheirFieldMakeTheFileMalformed) {
+    for (const char* boards : {R"({"boards": [{"index": 1e300, "type": 30016, "name": "X"}]})",
+                               R"({"boards": [{"index": 2, "type": 1.5e10, "name": "X"}]})",
+                               R"({"boards": [{"index": 4294967298, "type": 30016, "name": "X"}]})",
+                               R"({"timestampFrequency": -1e300, "boards": []})"}) {
+        Rv_FreeLibraries();
+        ::setenv("RVSIM_CONFIG", writeFile("numbers.json", boards).c_str(), 1);
+        EXPECT_EQ(Rv_InitLibraries(nullptr), RV_ERR_CANNOT_INIT) << boards;
+        EXPECT_EQ(Rv_getBoardType(2), -1) << boards;
+    }
+}
+
 // Without RVSIM_CONFIG a library copied into a runtime root reads <root>/share/rvsim/boards.json.
 TEST(DefaultConfiguration, IsReadBesideTheLibrary) {
     ::unsetenv("RVSIM_CONFIG");
