@@ -299,12 +299,18 @@ void DmaPort::newBuffer(const std::shared_ptr<Buffer>& buffer) {
 }
 
 void DmaPort::unblockBuffer(Buffer* buffer) {
+    // The blocked-buffer counts only feed the trace record: without it the hand-back is one call.
+    vaxo::tools::logging::Logger* log = logger();
+    if (!log->isEnabled(kTrace)) {
+        Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
+        return;
+    }
     const std::int64_t before =
         Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
     Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
     const std::int64_t after =
         Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
     VAXO_LOG(
-        logger(), kTrace, kSourceFile,
+        log, kTrace, kSourceFile,
         "unblockBuffer dma(" << dmaId_ << "):" << buffer->index << " _" << before << "-" << after);
 }

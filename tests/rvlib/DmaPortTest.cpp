@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/AIKException.h"
+#include "logging/Logger.h"
 #include "rvlib/DmaObserver.h"
 #include "rvlib/DmaPort.h"
 #include "tests/support/FailureText.h"
@@ -130,6 +131,43 @@ TEST_F(DmaPortOnSimulator, FramesArriveCountedStampedAndHandedBackWithIndexPlusO
     EXPECT_EQ(handBack[1], 512);
     EXPECT_EQ(handBack[2], 3) << "buffer index 2 is handed back as 3";
     EXPECT_EQ(sim.counters(0).buffersHandedBack, 3u);
+}
+
+TEST_F(DmaPortOnSimulator, HandBackWithTracesOffIsOneLibraryCall) {
+    port->applyCommonParams();
+    port->start();
+    sim.trigger(0, 3);
+    sim.waitIdle(0);
+    port->stop();
+    EXPECT_EQ(sim.counters(0).buffersHandedBack, 3u);
+    EXPECT_EQ(sim.callCount("Rv_setStatusEx"), 3);
+    EXPECT_EQ(sim.callCount("Rv_getStatusEx"), 0)
+        << "the blocked-buffer counts only feed the switched-off trace record";
+}
+
+// A port whose logger passes traces (to no dispatcher).
+class TracingPort : public DmaPort {
+  public:
+    using DmaPort::DmaPort;
+    vaxo::tools::logging::Logger* logger() override { return &tracing; }
+    vaxo::tools::logging::Logger tracing{nullptr, 1, 1};
+};
+
+TEST(DmaPortTraces, HandBackWithTracesOnAsksForTheBlockedCountsAround) {
+    SimGrabber sim(SimGrabber::triggeredApplet(640, 480, "Gray8"));
+    RecordingObserver observer;
+    {
+        auto port = std::make_shared<TracingPort>(0, sim.handle());
+        port->setObserver(&observer);
+        port->applyCommonParams();
+        port->start();
+        sim.trigger(0, 3);
+        sim.waitIdle(0);
+        port->stop();
+    }
+    EXPECT_EQ(sim.counters(0).buffersHandedBack, 3u);
+    EXPECT_EQ(sim.callCount("Rv_setStatusEx"), 3);
+    EXPECT_EQ(sim.callCount("Rv_getStatusEx"), 6) << "before and after each hand-back";
 }
 
 TEST_F(DmaPortOnSimulator, NegativePictureNumberReachesTheObserverAndCountsNoFrame) {
