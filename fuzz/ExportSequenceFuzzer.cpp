@@ -322,6 +322,7 @@ class Session {
     void writeValue(char* error, GuardedMemory& errstr) {
         const std::string name = featureName();
         const std::string text = valueText();
+        if (!FuzzRuntime::hostMayWrite(name, text)) return;
         imageSizes_.clear();
         simple(host_.WriteValue(error, handle(), nullableText(name), nullableText(text)), error,
                errstr);

@@ -229,6 +229,7 @@ void checkLiveChannels(const std::vector<std::string>& texts) {
     for (const std::uint64_t handle : handles) {
         for (std::size_t position = 0; position < names.size(); ++position) {
             const std::string& text = texts[position % texts.size()];
+            if (!FuzzRuntime::hostMayWrite(names[position], text)) continue;
             GuardedMemory written(text.size() + 1);
             std::memcpy(written.data(), text.c_str(), text.size() + 1);
             GuardedMemory errstr(256);

@@ -91,6 +91,21 @@ FuzzRuntime::FuzzRuntime() : root_({true, false, true}) {
     }
 }
 
+bool FuzzRuntime::hostMayWrite(const std::string& name, const std::string& text) {
+    if (name != "BufferCount") return true;
+    // The number the feature would take: blanks, an optional plus, then decimal digits.
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) return true;
+    if (text[at] == '+') ++at;
+    std::size_t digits = 0;
+    unsigned long long count = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 6; ++at, ++digits) {
+        count = count * 10 + static_cast<unsigned>(text[at] - '0');
+    }
+    const bool moreDigits = at < text.size() && text[at] >= '0' && text[at] <= '9';
+    return !moreDigits && count <= 4096;
+}
+
 FuzzRuntime::SimChannel FuzzRuntime::simChannel(std::int32_t index) {
     static constexpr SimChannel kChannels[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
     if (index < 0 || index >= 6) return {2, 0};

@@ -43,6 +43,11 @@ class FuzzRuntime {
     // Whether the simulated library holds no grabber, memory head or acquisition thread.
     bool simulatorIdle();
 
+    // Whether the targets let a host write `text` to the feature `name`. A host may ask for a
+    // ring of up to 2^20 buffers, which the adapter allocates; the targets keep rings at 4096
+    // buffers or fewer, so that the run stays within the fuzzer's memory limit.
+    static bool hostMayWrite(const std::string& name, const std::string& text);
+
     // The feature names of every working channel, in position order, read once through the
     // exports (the channels are released again).
     const std::vector<std::string>& featureNames() const { return featureNames_; }
