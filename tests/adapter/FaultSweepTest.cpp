@@ -22,6 +22,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/HostStructures.h"
@@ -228,8 +229,14 @@ std::string caseName(const ::testing::TestParamInfo<SweepCase>& info) {
     return info.param.operation + (info.param.always ? "_Always" : "_Once");
 }
 
-// Threads of this process right now.
+// Threads of this process right now. The first thread a process starts may bring a sanitizer's
+// own background thread along, so one is started and joined before the first count.
 std::size_t threadCount() {
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task")) {
