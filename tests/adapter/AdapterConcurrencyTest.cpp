@@ -164,6 +164,9 @@ TEST_F(AdapterConcurrency, FeaturesOfOneChannelWhileAnotherAcquiresAtFullRate) {
                       1);
             EXPECT_STREQ(errstr, kRefusedWhileRunning);
             EXPECT_EQ(host.WriteValue(errstr, acquiring, "BufferCount", "3"), 1);
+            EXPECT_STREQ(errstr,
+                         "Feature could not be written. (Buffers cannot be re-made while "
+                         "acquisition is running.)");
             EXPECT_EQ(read(acquiring, "BufferCount"), "5");
         }
     });
