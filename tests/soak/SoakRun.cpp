@@ -99,6 +99,7 @@ class Soak {
         handle_ = descriptor.handle;
         const std::uint64_t quota = std::max<std::uint64_t>(500, frames_ / (3 * kPhases.size()));
         const Clock::time_point begin = Clock::now();
+        const std::uint64_t residentOpened = residentBytes();
         std::uint64_t residentStart = 0;
         std::uint64_t residentPeak = 0;
         for (std::size_t p = 0; all_.received < frames_; ++p) {
@@ -129,9 +130,10 @@ class Soak {
         std::printf("  rate: %.0f frames/s delivered, %.0f images/s received\n",
                     all_.delivered / seconds, all_.received / seconds);
         std::printf(
-            "  resident memory: %.1f MiB after the first round, %.1f MiB peak, %.1f MiB "
-            "at the end\n",
-            residentStart / 1048576.0, residentPeak / 1048576.0, residentEnd / 1048576.0);
+            "  resident memory: %.1f MiB with the channel open, %.1f MiB after the first round, "
+            "%.1f MiB peak, %.1f MiB at the end\n",
+            residentOpened / 1048576.0, residentStart / 1048576.0, residentPeak / 1048576.0,
+            residentEnd / 1048576.0);
         // Flat: no growth beyond allocator noise once every phase has run. Sanitizer runtimes
         // keep freed memory in quarantine, so there LeakSanitizer checks instead.
         constexpr std::uint64_t kNoise = 4u << 20;
