@@ -102,6 +102,17 @@ class AdapterChannels : public ::testing::Test {
         ASSERT_EQ(control<decltype(&RvSim_waitIdle)>("RvSim_waitIdle")(0, dma, 10000), 0);
     }
 
+    // SetupCommonParams with this geometry; expects success.
+    void setUp(std::uint64_t handle, std::uint32_t width, std::uint32_t height,
+               std::uint32_t xOffset = 0, std::uint32_t yOffset = 0) {
+        Marked<csAIK_CommonParams> params;
+        params->width = width;
+        params->height = height;
+        params->xOffset = xOffset;
+        params->yOffset = yOffset;
+        ASSERT_EQ(host->SetupCommonParams(errstr, handle, params.get()), 0) << errstr;
+    }
+
     std::string read(std::uint64_t handle, const char* name) {
         char value[256] = {};
         EXPECT_EQ(host->ReadValue(errstr, handle, name, value), 0) << name << ": " << errstr;
@@ -248,12 +259,7 @@ TEST_P(AdapterCycle, SetUpStartFetchStop) {
     write(handle, "AcquisitionStrategy", c.strategy);
     write(handle, "Transformation", c.transformation);
     write(handle, "BufferCount", "4");
-    Marked<csAIK_CommonParams> params;
-    params->width = 40;
-    params->height = 20;
-    params->xOffset = 8;
-    params->yOffset = 4;
-    ASSERT_EQ(host->SetupCommonParams(errstr, handle, params.get()), 0) << errstr;
+    setUp(handle, 40, 20, 8, 4);
     ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
     frames(c.dma, 6);
     const Fetched fetched = fetchAll(handle, std::string(c.transformation) == "RGB8PackedToPlanar");
@@ -295,12 +301,7 @@ TEST_F(AdapterChannels, WaitingWithoutImagesIsPendingAndTouchesNothing) {
     EXPECT_EQ(result, 8192u);
     EXPECT_EQ(host->StartAcquisition(errstr, handle), 1);
     EXPECT_STREQ(errstr, "Acquisistion is not setup");
-    Marked<csAIK_CommonParams> params;
-    params->width = 64;
-    params->height = 48;
-    params->xOffset = 0;
-    params->yOffset = 0;
-    ASSERT_EQ(host->SetupCommonParams(errstr, handle, params.get()), 0) << errstr;
+    setUp(handle, 64, 48);
     ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
     std::strcpy(errstr, "unchanged");
     EXPECT_EQ(host->WaitForIntegration(errstr, handle, &result), 0);
@@ -326,12 +327,7 @@ TEST_P(AdapterAttributes, DescribeTheCurrentImage) {
     const AttributesCase& c = GetParam();
     const std::uint64_t handle = open(static_cast<std::int32_t>(c.dma));
     write(handle, "Transformation", c.transformation);
-    Marked<csAIK_CommonParams> params;
-    params->width = 40;
-    params->height = 20;
-    params->xOffset = 8;
-    params->yOffset = 4;
-    ASSERT_EQ(host->SetupCommonParams(errstr, handle, params.get()), 0) << errstr;
+    setUp(handle, 40, 20, 8, 4);
     ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
     frames(c.dma, 1);
     Marked<csAIK_ImageAttributes> attributes;
@@ -359,12 +355,7 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndHostFields, AdapterAttributes,
 
 TEST_F(AdapterChannels, UnreadableOffsetsKeepTheHostsValues) {
     const std::uint64_t handle = open(0);
-    Marked<csAIK_CommonParams> params;
-    params->width = 64;
-    params->height = 48;
-    params->xOffset = 0;
-    params->yOffset = 0;
-    ASSERT_EQ(host->SetupCommonParams(errstr, handle, params.get()), 0) << errstr;
+    setUp(handle, 64, 48);
     ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
     frames(0, 1);
     control<decltype(&RvSim_failParameterRead)>("RvSim_failParameterRead")(
@@ -400,12 +391,7 @@ TEST_F(AdapterChannels, RefusedOffsetsStillRemakeTheBuffers) {
 TEST_F(AdapterChannels, StartAndStopActOnTheWholeProcess) {
     const std::uint64_t first = open(0);
     const std::uint64_t second = open(1);
-    Marked<csAIK_CommonParams> params;
-    params->width = 16;
-    params->height = 16;
-    params->xOffset = 0;
-    params->yOffset = 0;
-    ASSERT_EQ(host->SetupCommonParams(errstr, first, params.get()), 0) << errstr;
+    setUp(first, 16, 16);
     ASSERT_EQ(host->StartAcquisition(errstr, first), 0) << errstr;
     frames(1, 2);
     EXPECT_EQ(fetchAll(second, false).pictures, (std::vector<std::uint64_t>{1, 2}));
