@@ -1,20 +1,21 @@
 #include "acquisition/BufferAccess.h"
 
 #include <algorithm>
-#include <boost/chrono/system_clocks.hpp>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/SystemClock.h"
+#include "platform/TimedLocking.h"
 
 namespace {
 
+namespace locking = vaxo::templates::platform::locking;
+
 // A future deadline in 100 ns units since 1970 as a time point of the same system clock;
 // deadlines beyond what nanoseconds can hold saturate (they lie centuries ahead).
-boost::chrono::system_clock::time_point toTimePoint(std::int64_t deadline) {
+locking::SystemClock::time_point toTimePoint(std::int64_t deadline) {
     constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / 100;
-    return boost::chrono::system_clock::time_point(
-        boost::chrono::nanoseconds(std::min(deadline, kLargest) * 100));
+    return locking::systemTimePoint(std::min(deadline, kLargest) * 100);
 }
 
 }  // namespace
@@ -23,7 +24,7 @@ BufferAccess::BufferAccess(BufferCoordinator& coordinator)
     : coordinator_(coordinator), lock_(coordinator.mutex_) {}
 
 BufferAccess::BufferAccess(BufferCoordinator& coordinator, std::int64_t deadline)
-    : coordinator_(coordinator), lock_(coordinator.mutex_, boost::defer_lock) {
+    : coordinator_(coordinator), lock_(coordinator.mutex_, locking::defer_lock) {
     if (deadline <= vaxo::templates::platform::systemTime100ns()) {
         lock_.try_lock();
     } else {

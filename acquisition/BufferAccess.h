@@ -1,7 +1,6 @@
 #pragma once
 
-#include <boost/thread/lock_types.hpp>
-#include <boost/thread/mutex.hpp>
+#include "platform/TimedLocking.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,6 +64,8 @@ class BufferAccess {
     void requireLock() const;
 
     BufferCoordinator& coordinator_;
-    boost::unique_lock<boost::timed_mutex> lock_;
+    vaxo::templates::platform::locking::UniqueLock<
+        vaxo::templates::platform::locking::TimedMutex>
+        lock_;
     bool readyAdded_ = false;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
+#include "platform/TimedLocking.h"
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +32,6 @@ class BufferCoordinator {
     BufferQueue freeQueue_;          // buffers the hardware may fill
     BufferQueue readyQueue_;         // filled buffers, oldest first, not yet fetched by the host
     std::weak_ptr<Buffer> current_;  // fetched by the host and not yet given back
-    boost::timed_mutex mutex_;
-    boost::condition_variable_any condition_;  // signalled when a buffer was added to ready
+    vaxo::templates::platform::locking::TimedMutex mutex_;
+    vaxo::templates::platform::locking::ConditionVariableAny condition_;  // signalled when a buffer was added to ready
 };

@@ -1,9 +1,8 @@
 #include "rvlib/AppletLoader.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/filesystem/operations.hpp>
+#include <algorithm>
+#include <cctype>
 #include <functional>
-#include <locale>
 #include <optional>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
 #include "platform/Environment.h"
+#include "platform/FileQuery.h"
 #include "rvlib/AppletWrapper.h"
 #include "rvlib/BoardWrapper.h"
 #include "rvlib/BsxLoader.h"
@@ -68,7 +68,7 @@ std::string AppletLoader::appletPathForBoard(const std::weak_ptr<BoardWrapper>& 
                            " characters.");
     }
     // Throwing form: an error of the query itself, other than a missing file, propagates.
-    if (!boost::filesystem::is_regular_file(boost::filesystem::path(*value))) {
+    if (!vaxo::templates::platform::isRegularFile(*value)) {
         throw AIKException(name + " does not refer to a valid file.");
     }
     return *value;
@@ -89,7 +89,10 @@ std::shared_ptr<AppletLoader> AppletLoader::createAppletLoader(
 }
 
 bool AppletLoader::pathContains(const std::string& path, const char* marker) {
-    return boost::algorithm::to_upper_copy(path, std::locale()).find(marker) != std::string::npos;
+    std::string upper = path;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper.find(marker) != std::string::npos;
 }
 
 std::int32_t AppletLoader::boardIndex() const { return lockBoard(board_)->boardIndex(); }

@@ -4,17 +4,34 @@
 # from the simulated RGB channel into PNG files, printing the summary.
 #   scripts/run-main-job.sh                         build in build/, pictures in build/main-job/
 #   VAXO_BUILD_DIR=<dir> VAXO_MAIN_JOB_OUTPUT=<dir> scripts/run-main-job.sh
+#   VAXO_TARGET=windows scripts/run-main-job.sh     the Windows build (build-win/) under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
+options=()
+host_runner=()
+host_program=host/vaxo-host
+case "${VAXO_TARGET:-linux}" in
+    linux) ;;
+    windows)
+        source scripts/windows-env.sh
+        options+=("${vaxo_windows_cmake_options[@]}")
+        host_runner=(wine)
+        host_program=host/vaxo-host.exe
+        ;;
+    *) echo "unknown VAXO_TARGET=${VAXO_TARGET}" >&2; exit 2 ;;
+esac
 source scripts/install-deps.sh
 
-build_dir=${VAXO_BUILD_DIR:-build}
+default_build_dir=build
+[ "${VAXO_TARGET:-linux}" = windows ] && default_build_dir=build-win
+build_dir=${VAXO_BUILD_DIR:-$default_build_dir}
 output=${VAXO_MAIN_JOB_OUTPUT:-$build_dir/main-job}
 
-cmake -S . -B "$build_dir" -G Ninja
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
+[ "${VAXO_TARGET:-linux}" = windows ] && vaxo_start_wine
 cmake --build "$build_dir" --target vaxo-host
 
-host=("$build_dir/host/vaxo-host" --adapter-log "$output/adapter.log")
+host=("${host_runner[@]}" "$build_dir/$host_program" --adapter-log "$output/adapter.log")
 rm -rf "$output"
 mkdir -p "$output"
 

@@ -2,8 +2,14 @@
 # Sets up a fresh Debian machine when needed, builds everything and runs the tests.
 #   scripts/run-tests.sh              normal build in build/
 #   VAXO_SANITIZER=asan|tsan scripts/run-tests.sh   sanitizer build in build-asan/ or build-tsan/
+#   VAXO_TARGET=windows scripts/run-tests.sh    Windows cross-build in build-win/, tests under Wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${VAXO_TARGET:-linux}" in
+    linux) ;;
+    windows) source scripts/windows-env.sh ;;
+    *) echo "unknown VAXO_TARGET=${VAXO_TARGET}" >&2; exit 2 ;;
+esac
 source scripts/install-deps.sh
 
 # Any sanitizer report fails the test that made it: AddressSanitizer and ThreadSanitizer stop at
@@ -29,6 +35,13 @@ case "${VAXO_SANITIZER:-}" in
     "") ;;
     *) echo "unknown VAXO_SANITIZER=${VAXO_SANITIZER}" >&2; exit 2 ;;
 esac
+
+if [ "${VAXO_TARGET:-linux}" = windows ]; then
+    [ -n "${VAXO_SANITIZER:-}" ] && { echo "the Windows build has no sanitizers" >&2; exit 2; }
+    build_dir=build-win
+    options+=("${vaxo_windows_cmake_options[@]}")
+    vaxo_start_wine
+fi
 
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
 cmake --build "$build_dir"

@@ -1,0 +1,22 @@
+# The Windows cross-build and its Wine: packages, build folder, toolchain and a throw-away Wine
+# prefix that is removed (and its wineserver stopped) when the sourcing script exits. Sourced by
+# run-tests.sh and run-main-job.sh when VAXO_TARGET=windows.
+VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest"
+vaxo_windows_cmake_options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
+
+vaxo_start_wine() {
+    export WINEPREFIX
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vaxo-wine.XXXXXX")
+    export WINEDEBUG=-all
+    # No Mono or Gecko installers: nothing here needs .NET or a browser engine.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64
+    trap vaxo_stop_wine EXIT
+    echo "Wine prefix: $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+}
+
+vaxo_stop_wine() {
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
