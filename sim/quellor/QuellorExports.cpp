@@ -30,5 +30,11 @@ void detachAllEntry() { quellor::Dispatcher::instance().detachAll(); }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const quellor_descriptor_t quellor_descriptor = {
-    &attachEntry, &detachEntry, &setLevelEntry, &detachAllEntry};
+#ifdef _WIN32
+#define QUELLOR_EXPORT extern "C" __declspec(dllexport)
+#else
+#define QUELLOR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+QUELLOR_EXPORT const quellor_descriptor_t quellor_descriptor = {&attachEntry, &detachEntry,
+                                                                &setLevelEntry, &detachAllEntry};

@@ -17,7 +17,7 @@ class SystemServices {
     static std::string ownLibraryPath();
     // Whole content of a regular file; false when it cannot be read.
     static bool readFile(const std::string& path, std::string& content);
-    // Whether file content is a shared library image (ELF).
+    // Whether file content is a shared library image (ELF on Linux, PE on Windows).
     static bool isSharedLibraryImage(const std::string& content);
     // Loads an applet library for a moment and copies the text of its exported description
     // function "RvSimAppletDescription" (const char* (void)).
