@@ -1,23 +1,20 @@
 #include "host/AdapterLibrary.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include "host/HostError.h"
+#include "host/HostSystem.h"
 
 AdapterLibrary::AdapterLibrary(const std::string& path) : path_(path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (!HostSystem::isRegularFile(path)) {
         throw HostError(ExitCode::NoAdapter,
                         "the adapter library " + path +
                             " does not exist; build it first, or name the adapter in a "
                             "runtime's bin folder with --adapter");
     }
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string reason;
+    handle_ = HostSystem::loadLibrary(path, reason);
     if (handle_ == nullptr) {
-        const char* reason = ::dlerror();
-        throw HostError(ExitCode::NoAdapter, "cannot load the adapter library " + path + ": " +
-                                                 (reason != nullptr ? reason : "unknown reason"));
+        throw HostError(ExitCode::NoAdapter,
+                        "cannot load the adapter library " + path + ": " + reason);
     }
     bind(getVideoChannel, "GetVideoChannel");
     bind(setupCommonParams, "SetupCommonParams");
@@ -38,7 +35,7 @@ AdapterLibrary::AdapterLibrary(const std::string& path) : path_(path) {
 
 template <typename Function>
 void AdapterLibrary::bind(Function& target, const char* name) {
-    target = reinterpret_cast<Function>(::dlsym(handle_, name));
+    target = reinterpret_cast<Function>(HostSystem::librarySymbol(handle_, name));
     if (target == nullptr) {
         throw HostError(ExitCode::NoAdapter,
                         path_ + " is not an acquisition adapter: it does not export " + name);

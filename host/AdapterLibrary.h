@@ -1,6 +1,6 @@
 #pragma once
-// The adapter library as the vision host sees it: loaded with dlopen, its fifteen exports
-// resolved by name. Nothing else of the adapter is reached.
+// The adapter library as the vision host sees it: loaded by the system's loader, its fifteen
+// exports resolved by name. Nothing else of the adapter is reached.
 
 #include <string>
 

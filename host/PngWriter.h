@@ -1,5 +1,5 @@
 #pragma once
-// Writes a PngImage to a file with libpng.
+// Writes a PngImage to a PNG file.
 
 #include <string>
 

@@ -7,8 +7,8 @@
 
 class SimulatedDefaults {
   public:
-    // <executable folder>/../runtime/bin/libVaxoOrvexAdapter.so: the build puts the tool in
-    // <build>/host and the runtime in <build>/runtime.
+    // <executable folder>/../runtime/bin/libVaxoOrvexAdapter.so (VaxoOrvexAdapter.dll on
+    // Windows): the build puts the tool in <build>/host and the runtime in <build>/runtime.
     static std::string adapterPath();
 
     // When no VAXO_ORVEX_APPLET_<n> is set and the adapter lies in a simulated runtime (one with

@@ -1,8 +1,6 @@
-// vaxo-host: a stand-in for the machine-vision host. Loads the acquisition adapter with dlopen and
+// vaxo-host: a stand-in for the machine-vision host. Loads the acquisition adapter library and
 // drives it only through its fifteen exports: lists channels and features, reads, writes and
 // executes features, and acquires images into PNG files with a summary of what was delivered.
-
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -13,8 +11,8 @@
 #include "host/AdapterLibrary.h"
 #include "host/ChannelsCommand.h"
 #include "host/FeatureCommand.h"
-#include "host/HostEnvironment.h"
 #include "host/HostError.h"
+#include "host/HostSystem.h"
 #include "host/SimulatedDefaults.h"
 
 namespace {
@@ -36,14 +34,14 @@ struct GlobalOptions {
 std::string defaultAdapterLog() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return (error ? std::filesystem::path("/tmp") : folder) / "vaxo-host-adapter.log";
+    return ((error ? std::filesystem::path("/tmp") : folder) / "vaxo-host-adapter.log").string();
 }
 
 // Loads the adapter after the environment it reads at load time is in place.
 std::unique_ptr<AdapterLibrary> loadAdapter(const GlobalOptions& options) {
     // The adapter's log dispatcher writes to standard error unless told otherwise; every image
     // not there yet is a record, so they go to a file.
-    HostEnvironment::setVariable("QUELLOR_FILE", options.adapterLog);
+    HostSystem::setVariable("QUELLOR_FILE", options.adapterLog);
     for (const std::string& line : SimulatedDefaults::apply(options.adapter)) {
         if (!options.quietDefaults) std::cerr << "default configuration: " << line << "\n";
     }
@@ -64,11 +62,12 @@ int main(int argc, char** argv) {
     app.fallthrough();
     GlobalOptions global;
     global.adapter =
-        HostEnvironment::variable("VAXO_HOST_ADAPTER").value_or(SimulatedDefaults::adapterPath());
-    global.adapterLog = HostEnvironment::variable("QUELLOR_FILE").value_or(defaultAdapterLog());
+        HostSystem::variable("VAXO_HOST_ADAPTER").value_or(SimulatedDefaults::adapterPath());
+    global.adapterLog = HostSystem::variable("QUELLOR_FILE").value_or(defaultAdapterLog());
     app.add_option("--adapter", global.adapter,
                    "adapter library to load (also VAXO_HOST_ADAPTER); default: the build's "
-                   "runtime/bin/libVaxoOrvexAdapter.so beside this tool")
+                   "runtime/bin/" +
+                       HostSystem::sharedLibraryFileName("VaxoOrvexAdapter") + " beside this tool")
         ->capture_default_str();
     app.add_option("--adapter-log", global.adapterLog,
                    "file the adapter's log records go to (QUELLOR_FILE)")
@@ -184,7 +183,7 @@ int main(int argc, char** argv) {
             acquire.progress = !noProgress;
             acquire.pictureNumbers = !noPictureNumbers;
             AcquireCommand::run(*adapter, acquire, std::cout, std::cerr,
-                                HostEnvironment::isTerminal(STDERR_FILENO));
+                                HostSystem::standardErrorIsTerminal());
         }
     } catch (const HostError& error) {
         std::cerr << "vaxo-host: " << error.what() << "\n";

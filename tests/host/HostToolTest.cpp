@@ -2,13 +2,15 @@
 // configuration, and checks its exit codes, messages, PNG pictures and JSON summaries.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "host/HostSystem.h"
 #include "tests/host/PngReader.h"
+#include "tests/host/ToolProcess.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace vaxo::test {
@@ -24,24 +26,29 @@ class HostToolTest : public ::testing::Test {
   protected:
     // The tool runs with none of the variables that would replace its default configuration.
     ToolRun run(const std::string& arguments) const {
-        std::string command = "env -u RVSIM_CONFIG -u VAXO_HOST_ADAPTER";
+        std::vector<std::string> unset = {"RVSIM_CONFIG", "VAXO_HOST_ADAPTER"};
         for (int board = 0; board < 8; ++board) {
-            command += " -u VAXO_ORVEX_APPLET_" + std::to_string(board);
+            unset.push_back("VAXO_ORVEX_APPLET_" + std::to_string(board));
         }
+        const std::string outFile = folder_.path("stdout.txt");
         const std::string errFile = folder_.path("stderr.txt");
-        command += std::string(" '") + VAXO_HOST_TOOL_PATH + "' --adapter-log '" +
-                   folder_.path("adapter.log") + "' " + arguments + " 2>'" + errFile + "'";
         ToolRun result;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return result;
-        char buffer[4096];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.out.append(buffer, read);
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errFile);
+        result.exitCode = ToolProcess::run(
+            VAXO_HOST_TOOL_PATH,
+            "--adapter-log " + ToolProcess::quoted(folder_.path("adapter.log")) + " " + arguments,
+            unset, outFile, errFile);
+        result.out = textOf(outFile);
+        result.err = textOf(errFile);
         return result;
+    }
+
+    // A file the tool wrote as text; lines end in "\n" whatever the system's convention (the
+    // Windows C runtime writes "\r\n").
+    static std::string textOf(const std::string& path) {
+        std::string text = readFile(path);
+        std::string::size_type at = 0;
+        while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+        return text;
     }
 
     nlohmann::json channels() const {
@@ -83,11 +90,35 @@ TEST_F(HostToolTest, BadCommandLinesAreUsageErrors) {
     }
 }
 
-TEST_F(HostToolTest, MissingAdapterIsNamed) {
-    const std::string path = folder_.path("bin/libVaxoOrvexAdapter.so");
-    const ToolRun missing = run("--adapter '" + path + "' channels");
-    EXPECT_EQ(missing.exitCode, 3);
-    EXPECT_NE(missing.err.find(path), std::string::npos) << missing.err;
+// Whatever lies where the adapter should be, the tool ends with an exit code and a message that
+// names the file or the failure, never a crash.
+TEST_F(HostToolTest, UnusableAdaptersAreReported) {
+    const std::string adapterFile = HostSystem::sharedLibraryFileName("VaxoOrvexAdapter");
+    folder_.writeFile("broken/bin/" + adapterFile, "not a library");
+    folder_.copyIn(TempRuntimeRoot::builtQuellor(),
+                   "other/bin/" + HostSystem::sharedLibraryFileName("quellor"));
+    folder_.copyIn(TempRuntimeRoot::builtAdapter(), "alone/bin/" + adapterFile);
+    struct Case {
+        const char* name;
+        std::string path;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", folder_.path("bin/" + adapterFile), 3, folder_.path("bin/" + adapterFile)},
+        {"not a library", folder_.path("broken/bin/" + adapterFile), 3,
+         folder_.path("broken/bin/" + adapterFile)},
+        {"another library", folder_.path("other/bin/" + HostSystem::sharedLibraryFileName("quellor")),
+         3, "does not export GetVideoChannel"},
+        {"no frame-grabber library beside it", folder_.path("alone/bin/" + adapterFile), 1,
+         "the adapter offers no channel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = this->run("--adapter " + ToolProcess::quoted(c.path) + " channels");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(HostToolTest, DefaultConfigurationShowsEveryKindOfBoard) {
@@ -162,7 +193,7 @@ TEST_F(HostToolTest, AcquiresPicturesAndSummarisesThem) {
         const ToolRun acquired =
             run("acquire --channel " + std::to_string(index) + " --frames " +
                 std::to_string(kFrames) + " --save-every " + std::to_string(kEvery) +
-                " --output '" + output + "' --summary json " + c.options);
+                " --output " + ToolProcess::quoted(output) + " --summary json " + c.options);
         ASSERT_EQ(acquired.exitCode, 0) << acquired.err;
         const nlohmann::json summary = nlohmann::json::parse(acquired.out);
 

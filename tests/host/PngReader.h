@@ -1,6 +1,7 @@
 #pragma once
 // Decodes a PNG file back into samples (16-bit samples as host numbers), to check what the host
-// tool wrote.
+// tool wrote: with libpng where the system has it (PngReaderLibpng.cpp), with zlib in the Windows
+// build (PngReaderZlib.cpp).
 
 #include <cstdint>
 #include <string>
