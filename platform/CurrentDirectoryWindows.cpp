@@ -43,7 +43,7 @@ std::optional<std::string> absolutePath(const std::string& path) {
     if (!path.empty() && isSeparator(path.front())) {
         // Rooted on the current drive.
         return directory->size() >= 2 && (*directory)[1] == ':' ? directory->substr(0, 2) + path
-                                                                 : path;
+                                                                : path;
     }
     if (directory->empty() || !isSeparator(directory->back())) *directory += kPathSeparator;
     return *directory + path;

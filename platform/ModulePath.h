@@ -10,7 +10,11 @@ namespace vaxo::templates::platform {
 // directory). The module is pinned: it stays loaded for the rest of the process.
 std::optional<std::string> modulePathOf(const void* address);
 
-// The separator between path components on this system.
+// The separator between path components on this system (Windows also accepts '/').
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 }  // namespace vaxo::templates::platform

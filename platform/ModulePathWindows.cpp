@@ -23,9 +23,8 @@ std::optional<std::string> modulePathOf(const void* address) {
     }
     // Pin the module so that it cannot be unloaded under a root that was derived from it.
     HMODULE pinned = nullptr;
-    ::GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-        static_cast<LPCSTR>(address), &pinned);
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                         static_cast<LPCSTR>(address), &pinned);
 
     // GetModuleFileNameA truncates silently when the buffer is too small: grow until it fits.
     std::string path(MAX_PATH, '\0');

@@ -1,9 +1,8 @@
 #include "platform/RuntimeRoot.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -22,17 +21,37 @@ char rootBuffer[kRootCapacity];
 bool rootFound = false;
 SpinLockVariables rootLock;
 
+// What differs between the systems: the characters that separate path components and the form of
+// a runtime library's path below the root.
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+constexpr const char* kLibraryPathFormat = "%s\\bin\\%s.dll";
+#else
+constexpr const char* kSeparators = "/";
+constexpr const char* kLibraryPathFormat = "%s/bin/lib%s.so";
+#endif
+
 const std::array<const char*, 5> kRootMarkers = {"bin", "dll", "Hardware Applets", "lib", "lib64"};
+
+bool equalIgnoringCase(const std::string& text, const char* other) {
+    if (text.size() != std::strlen(other)) return false;
+    return std::equal(text.begin(), text.end(), other, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
 
 bool isRootMarker(const std::string& component) {
     for (const char* marker : kRootMarkers) {
-        if (::strcasecmp(component.c_str(), marker) == 0) return true;
+        if (equalIgnoringCase(component, marker)) return true;
     }
     return false;
 }
 
+bool isSeparator(char c) { return std::strchr(kSeparators, c) != nullptr && c != '\0'; }
+
 std::string stripTrailingSeparators(std::string path) {
-    while (!path.empty() && path.back() == kPathSeparator) path.pop_back();
+    while (!path.empty() && isSeparator(path.back())) path.pop_back();
     return path;
 }
 
@@ -51,14 +70,15 @@ std::optional<std::string> runtimeRootFromModulePath(const std::string& modulePa
     std::string path = modulePath;
     // Drop the file name, then look at each ancestor folder from the innermost outwards.
     for (;;) {
-        const std::size_t last = path.find_last_of(kPathSeparator);
+        const std::size_t last = path.find_last_of(kSeparators);
         if (last == std::string::npos) return std::nullopt;
         path = stripTrailingSeparators(path.substr(0, last));
         if (path.empty()) return std::nullopt;
-        const std::size_t start = path.find_last_of(kPathSeparator);
+        const std::size_t start = path.find_last_of(kSeparators);
         const std::string component = start == std::string::npos ? path : path.substr(start + 1);
         if (isRootMarker(component)) {
-            // A relative path names no root: "bin/libA.so" says nothing about where bin is.
+            // A relative path names no root: "bin/libA.so" says nothing about where bin is. On
+            // Windows a drive's top folder gives the drive: C:\bin\A.dll gives "C:".
             if (start == std::string::npos) return std::nullopt;
             return stripTrailingSeparators(path.substr(0, start));
         }
@@ -87,7 +107,7 @@ const char* locateRuntimeRoot() {
 
 std::string runtimeLibraryPath(const char* directory, const char* baseName) {
     char path[kRootCapacity];
-    std::snprintf(path, sizeof(path), "%s/bin/lib%s.so", directory, baseName);
+    std::snprintf(path, sizeof(path), kLibraryPathFormat, directory, baseName);
     return path;
 }
 

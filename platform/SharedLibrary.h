@@ -6,8 +6,10 @@
 
 namespace vaxo::templates::platform {
 
-// One loaded dynamic library. With freeOnDestroy the module is unloaded with the object;
-// without it the module stays loaded for the life of the process.
+// One loaded dynamic library (dlopen on Linux, LoadLibrary on Windows). With freeOnDestroy the
+// module is unloaded with the object; without it the module stays loaded for the life of the
+// process. A failed load leaves no handle, the system's error code in lastError and a text that
+// names the path in errorText.
 class SharedLibrary {
   public:
     SharedLibrary(std::string path, bool freeOnDestroy, bool loadNow);
@@ -25,7 +27,8 @@ class SharedLibrary {
     // The address of an exported symbol, or null when the library is not loaded or lacks it.
     void* symbol(const char* name) const;
     // The address of the operation exported under an ordinal, or null when the library is not
-    // loaded or lacks it. ELF has no ordinals: a library that is imported by ordinal exports each
+    // loaded or lacks it. On Windows this is the export table's ordinal n (the export may have no
+    // name). ELF has no ordinals: on Linux a library that is imported by ordinal exports each
     // operation under the symbol "ordinal_<n>" (n in decimal) instead.
     void* ordinal(std::uint16_t n) const;
 
