@@ -20,9 +20,7 @@ void* HostSystem::loadLibrary(const std::string& path, std::string& reason) {
     return library;
 }
 
-void* HostSystem::librarySymbol(void* library, const char* name) {
-    return ::dlsym(library, name);
-}
+void* HostSystem::librarySymbol(void* library, const char* name) { return ::dlsym(library, name); }
 
 std::string HostSystem::executableFolder() {
     std::vector<char> buffer(4096);

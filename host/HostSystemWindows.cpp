@@ -1,8 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +24,8 @@ std::string systemMessage(DWORD code) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
-    return text.empty() ? "error " + std::to_string(code) : text + " (error " +
-                                                                   std::to_string(code) + ")";
+    return text.empty() ? "error " + std::to_string(code)
+                        : text + " (error " + std::to_string(code) + ")";
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const st
     const std::size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     if (length > 0) out.insert(out.end(), data, data + length);
-    const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), out.data() + typeAt,
-                              static_cast<uInt>(4 + length));
+    const uLong crc =
+        ::crc32(::crc32(0L, Z_NULL, 0), out.data() + typeAt, static_cast<uInt>(4 + length));
     appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 

@@ -108,8 +108,9 @@ TEST_F(HostToolTest, UnusableAdaptersAreReported) {
         {"missing", folder_.path("bin/" + adapterFile), 3, folder_.path("bin/" + adapterFile)},
         {"not a library", folder_.path("broken/bin/" + adapterFile), 3,
          folder_.path("broken/bin/" + adapterFile)},
-        {"another library", folder_.path("other/bin/" + HostSystem::sharedLibraryFileName("quellor")),
-         3, "does not export GetVideoChannel"},
+        {"another library",
+         folder_.path("other/bin/" + HostSystem::sharedLibraryFileName("quellor")), 3,
+         "does not export GetVideoChannel"},
         {"no frame-grabber library beside it", folder_.path("alone/bin/" + adapterFile), 1,
          "the adapter offers no channel"},
     };
@@ -192,8 +193,8 @@ TEST_F(HostToolTest, AcquiresPicturesAndSummarisesThem) {
         const int index = channelOf(list, c.board)["index"].get<int>();
         const ToolRun acquired =
             run("acquire --channel " + std::to_string(index) + " --frames " +
-                std::to_string(kFrames) + " --save-every " + std::to_string(kEvery) +
-                " --output " + ToolProcess::quoted(output) + " --summary json " + c.options);
+                std::to_string(kFrames) + " --save-every " + std::to_string(kEvery) + " --output " +
+                ToolProcess::quoted(output) + " --summary json " + c.options);
         ASSERT_EQ(acquired.exitCode, 0) << acquired.err;
         const nlohmann::json summary = nlohmann::json::parse(acquired.out);
 

@@ -37,12 +37,22 @@ void unfilter(int filter, std::uint8_t* row, const std::uint8_t* previous, std::
         const int upLeft = previous != nullptr && i >= pixelBytes ? previous[i - pixelBytes] : 0;
         int predicted = 0;
         switch (filter) {
-            case 0: break;
-            case 1: predicted = left; break;
-            case 2: predicted = up; break;
-            case 3: predicted = (left + up) / 2; break;
-            case 4: predicted = paeth(left, up, upLeft); break;
-            default: throw std::runtime_error("unknown row filter " + std::to_string(filter));
+            case 0:
+                break;
+            case 1:
+                predicted = left;
+                break;
+            case 2:
+                predicted = up;
+                break;
+            case 3:
+                predicted = (left + up) / 2;
+                break;
+            case 4:
+                predicted = paeth(left, up, upLeft);
+                break;
+            default:
+                throw std::runtime_error("unknown row filter " + std::to_string(filter));
         }
         row[i] = static_cast<std::uint8_t>(row[i] + predicted);
     }
@@ -70,7 +80,8 @@ DecodedPng readPng(const std::string& path) {
         const std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
         const std::uint8_t* data = &file[at + 8];
         const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), &file[at + 4], length + 4);
-        if (crc != bigEndian(data + length)) throw std::runtime_error(path + ": bad CRC in " + type);
+        if (crc != bigEndian(data + length))
+            throw std::runtime_error(path + ": bad CRC in " + type);
         if (type == "IHDR") {
             if (length != 13) throw std::runtime_error(path + ": bad IHDR");
             image.width = bigEndian(data);
