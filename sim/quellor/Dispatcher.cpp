@@ -1,5 +1,6 @@
 #include "sim/quellor/Dispatcher.h"
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -49,7 +50,9 @@ void Dispatcher::openSink() {
         sink_ = std::make_shared<spdlog::logger>("quellor",
                                                  std::make_shared<spdlog::sinks::stderr_sink_mt>());
     }
-    sink_->set_pattern("%Y-%m-%dT%H:%M:%S.%f %v");
+    // Records end in a line feed on every system (spdlog's default on Windows is CR LF).
+    sink_->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+        "%Y-%m-%dT%H:%M:%S.%f %v", spdlog::pattern_time_type::local, "\n"));
     sink_->set_level(spdlog::level::trace);
     sink_->flush_on(spdlog::level::trace);
 }
