@@ -1,18 +1,20 @@
 // The dispatcher's promise to its clients: once detach returns, none of the client's callbacks
 // runs any more, and a callback may detach its own client without deadlock.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
+#include "platform/SharedLibrary.h"
 #include "sim/include/quellor.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
+using vaxo::templates::platform::SharedLibrary;
 using vaxo::test::TempRuntimeRoot;
 
 // The callbacks carry no client, so the test's client lives in process-wide variables.
@@ -45,14 +47,12 @@ void detachingDetach() {
 class Dispatcher : public ::testing::Test {
   protected:
     void SetUp() override {
-        handle_ = ::dlopen(TempRuntimeRoot::builtQuellor().c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << ::dlerror();
-        quellor = static_cast<const quellor_descriptor_t*>(::dlsym(handle_, "quellor_descriptor"));
+        library_ = SharedLibrary::create(TempRuntimeRoot::builtQuellor());
+        ASSERT_NE(library_->handle(), nullptr) << library_->errorText();
+        quellor = static_cast<const quellor_descriptor_t*>(library_->symbol("quellor_descriptor"));
         ASSERT_NE(quellor, nullptr);
     }
-    void TearDown() override {
-        if (handle_ != nullptr) ::dlclose(handle_);
-    }
+    void TearDown() override { library_.reset(); }
 
     // Attaches the client and makes "x" a known logger, so that setLevel reaches the client.
     void attach(quellor_on_detach_fn onDetach, quellor_on_set_level_fn onSetLevel) {
@@ -64,7 +64,7 @@ class Dispatcher : public ::testing::Test {
         registerLogger("x", &id, &threshold);
     }
 
-    void* handle_ = nullptr;
+    std::shared_ptr<SharedLibrary> library_;
 };
 
 TEST_F(Dispatcher, DetachWaitsForTheClientsCallbackInFlight) {

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,12 +10,19 @@
 #include "logging/Logger.h"
 #include "logging/Logging.h"
 #include "platform/LibraryInitController.h"
+#include "platform/SharedLibrary.h"
 #include "sim/include/quellor.h"
+#include "tests/logging/LoadedModule.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
+using vaxo::templates::platform::SharedLibrary;
+using vaxo::test::isLibraryLoaded;
 using vaxo::test::readFile;
+using vaxo::test::setEnvironment;
+using vaxo::test::symbolOfLoadedLibrary;
 using vaxo::test::TempRuntimeRoot;
 using vaxo::tools::logging::Logger;
 using vaxo::tools::logging::Logging;
@@ -40,9 +46,9 @@ class LoggingLife : public ::testing::Test {
     }
     void start(bool withDispatcher, const char* levels = "vaxo.*=1") {
         root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, withDispatcher});
-        ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
-        ::setenv("QUELLOR_LEVELS", levels, 1);
-        ::setenv("QUELLOR_FILE", logPath().c_str(), 1);
+        setEnvironment("VAXODIR5_64", root_->root());
+        setEnvironment("QUELLOR_LEVELS", levels);
+        setEnvironment("QUELLOR_FILE", logPath());
         LibraryInitController::init();
     }
     void TearDown() override {
@@ -50,12 +56,11 @@ class LoggingLife : public ::testing::Test {
     }
 
     std::string logPath() const { return root_->path("records.log"); }
-    std::string dispatcherPath() const { return root_->path("bin/libquellor.so"); }
+    std::string dispatcherPath() const { return root_->libraryPath("quellor"); }
+    // The descriptor of the dispatcher that the logging library loaded; null when it is not loaded.
     const quellor_descriptor_t* dispatcher() const {
-        void* handle = ::dlopen(dispatcherPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return handle
-                   ? static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"))
-                   : nullptr;
+        return static_cast<const quellor_descriptor_t*>(
+            symbolOfLoadedLibrary(dispatcherPath(), "quellor_descriptor"));
     }
 
     std::unique_ptr<TempRuntimeRoot> root_;
@@ -76,10 +81,10 @@ TEST_F(LoggingLife, WithoutDispatcherEveryNameGetsTheFallbackAndNothingIsFormatt
 
 TEST_F(LoggingLife, LibraryWithoutDescriptorIsUnloadedAgain) {
     start(false);
-    root_->copyIn(VAXO_TEST_WITHOUT_DESCRIPTOR_PATH, "bin/libquellor.so");
+    root_->copyLibrary(VAXO_TEST_WITHOUT_DESCRIPTOR_PATH, "quellor");
     Logging::instance();
     EXPECT_FALSE(Logging::instance().hasDispatcher());
-    EXPECT_EQ(::dlopen(dispatcherPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_FALSE(isLibraryLoaded(dispatcherPath()));
     EXPECT_EQ(Logging::instance().getLogger("vaxo.Orvex.Feature")->id(), 0u);
 }
 
@@ -95,7 +100,10 @@ TEST_F(LoggingLife, RecordsReachTheDispatcherOnlyAboveTheThreshold) {
     VAXO_LOG_SHORT(loud, 1, "hello " << 42);
     const std::string written = readFile(logPath());
     EXPECT_NE(written.find(" 1 vaxo.Orvex.Loud thread-id="), std::string::npos) << written;
-    EXPECT_NE(written.find("|hello 42\n"), std::string::npos) << written;
+    // The record ends its line (the dispatcher writes CR LF on Windows).
+    EXPECT_TRUE(written.find("|hello 42\n") != std::string::npos ||
+                written.find("|hello 42\r\n") != std::string::npos)
+        << written;
 }
 
 TEST_F(LoggingLife, SetLevelChangesTheThresholdAtOnce) {
@@ -138,10 +146,10 @@ TEST_F(LoggingLife, TeardownDetachesAndANewLifeBindsAgain) {
 TEST_F(LoggingLife, LevelChangesRacingTeardownAndNewLivesAreHarmless) {
     start(true, "vaxo.*=5");
     // The test's own reference keeps the dispatcher loaded while lives come and go.
-    void* handle = ::dlopen(dispatcherPath().c_str(), RTLD_NOW);
-    ASSERT_NE(handle, nullptr);
+    SharedLibrary held(dispatcherPath(), true, true);
+    ASSERT_NE(held.handle(), nullptr) << held.errorText();
     const auto* quellor =
-        static_cast<const quellor_descriptor_t*>(::dlsym(handle, "quellor_descriptor"));
+        static_cast<const quellor_descriptor_t*>(held.symbol("quellor_descriptor"));
     ASSERT_NE(quellor, nullptr);
 
     std::atomic<bool> stop{false};
@@ -171,7 +179,6 @@ TEST_F(LoggingLife, LevelChangesRacingTeardownAndNewLivesAreHarmless) {
     EXPECT_TRUE(logger->isEnabled(1));
     quellor->setLevel("vaxo.Orvex.Raced", 5);
     EXPECT_FALSE(logger->isEnabled(1));
-    ::dlclose(handle);
 }
 
 }  // namespace

@@ -1,2 +1,8 @@
 // Exports something, but not "quellor_descriptor".
-extern "C" __attribute__((visibility("default"))) int notADispatcher() { return 1; }
+#ifdef _WIN32
+#define WITHOUT_DESCRIPTOR_EXPORT __declspec(dllexport)
+#else
+#define WITHOUT_DESCRIPTOR_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" WITHOUT_DESCRIPTOR_EXPORT int notADispatcher() { return 1; }

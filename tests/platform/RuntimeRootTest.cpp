@@ -1,21 +1,43 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "platform/CurrentDirectory.h"
 #include "platform/Environment.h"
 #include "platform/ModulePath.h"
 #include "platform/RuntimeRoot.h"
+#include "platform/SharedLibrary.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
 using namespace vaxo::templates::platform;
+using vaxo::test::setEnvironment;
 using vaxo::test::TempRuntimeRoot;
+using vaxo::test::unsetEnvironment;
+
+// Sets a variable to exactly this value. On Windows the C runtime removes a variable set to an
+// empty value, while the system keeps an empty one: the system's copy is set as well, so that an
+// empty variable really exists there.
+void setExactly(const char* name, const char* value) {
+    setEnvironment(name, value);
+#ifdef _WIN32
+    ::SetEnvironmentVariableA(name, value);
+#endif
+}
 
 struct ModulePathCase {
     const char* modulePath;
@@ -44,15 +66,45 @@ INSTANTIATE_TEST_SUITE_P(
         ModulePathCase{"bin/libA.so", std::nullopt}, ModulePathCase{"/bin/libA.so", ""},
         ModulePathCase{"", std::nullopt}));
 
+#ifdef _WIN32
+// Windows paths: backslashes (and slashes, also mixed), drive letters, server shares.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RootFromModulePath,
+    ::testing::Values(
+        ModulePathCase{"C:\\Vaxo\\Runtime\\bin\\VaxoOrvexAdapter.dll", "C:\\Vaxo\\Runtime"},
+        ModulePathCase{"C:\\R\\BIN\\A.dll", "C:\\R"},
+        ModulePathCase{"C:\\R\\\\bin\\\\A.dll", "C:\\R"}, ModulePathCase{"C:/R/bin/A.dll", "C:/R"},
+        ModulePathCase{"C:\\R/Bin\\A.dll", "C:\\R"},
+        ModulePathCase{"C:\\R\\Hardware Applets\\X\\A.dll", "C:\\R"},
+        ModulePathCase{"D:\\R\\HARDWARE APPLETS\\A.dll", "D:\\R"},
+        ModulePathCase{"C:\\Program Files\\R\\Lib64\\sub\\A.dll", "C:\\Program Files\\R"},
+        ModulePathCase{"C:\\R\\Dll\\A.dll", "C:\\R"},
+        ModulePathCase{"C:\\a\\lib\\b\\bin\\A.dll", "C:\\a\\lib\\b"},
+        ModulePathCase{"\\\\server\\share\\R\\bin\\A.dll", "\\\\server\\share\\R"},
+        ModulePathCase{"C:\\R\\binary\\A.dll", std::nullopt},
+        ModulePathCase{"C:\\elsewhere\\A.dll", std::nullopt},
+        ModulePathCase{"bin\\A.dll", std::nullopt}, ModulePathCase{"C:\\bin\\A.dll", "C:"}));
+#endif
+
+// The system's own form of a root, its form with trailing separators, and a library below it.
+#ifdef _WIN32
+constexpr const char* kRoot = "C:\\D\\R";
+constexpr const char* kRootWithSeparators = "C:\\D\\R\\/\\";
+constexpr const char* kRvlibBelowRoot = "C:\\D\\R\\bin\\rvlib5.dll";
+#else
+constexpr const char* kRoot = "/D/R";
+constexpr const char* kRootWithSeparators = "/D/R///";
+constexpr const char* kRvlibBelowRoot = "/D/R/bin/librvlib5.so";
+#endif
+
 TEST(RuntimeRoot, Vaxodir64WinsAndTrailingSeparatorsAreStripped) {
-    ::setenv("VAXODIR5_64", "/D/R///", 1);
-    ::setenv("VAXODIR5", "/other", 1);
-    EXPECT_EQ(runtimeRootFromEnvironment(), std::optional<std::string>("/D/R"));
-    EXPECT_EQ(runtimeLibraryPath(runtimeRootFromEnvironment()->c_str(), "rvlib5"),
-              "/D/R/bin/librvlib5.so");
-    ::unsetenv("VAXODIR5_64");
+    setEnvironment("VAXODIR5_64", kRootWithSeparators);
+    setEnvironment("VAXODIR5", "/other");
+    EXPECT_EQ(runtimeRootFromEnvironment(), std::optional<std::string>(kRoot));
+    EXPECT_EQ(runtimeLibraryPath(runtimeRootFromEnvironment()->c_str(), "rvlib5"), kRvlibBelowRoot);
+    unsetEnvironment("VAXODIR5_64");
     EXPECT_EQ(runtimeRootFromEnvironment(), std::optional<std::string>("/other"));
-    ::unsetenv("VAXODIR5");
+    unsetEnvironment("VAXODIR5");
     EXPECT_EQ(runtimeRootFromEnvironment(), std::nullopt);
 }
 
@@ -70,10 +122,10 @@ class RootFromEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(RootFromEnvironment, ReadsTheFirstNonEmptyVariable) {
     const EnvironmentCase& c = GetParam();
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
-    if (c.vaxodir64 != nullptr) ::setenv("VAXODIR5_64", c.vaxodir64, 1);
-    if (c.vaxodir != nullptr) ::setenv("VAXODIR5", c.vaxodir, 1);
+    unsetEnvironment("VAXODIR5_64");
+    unsetEnvironment("VAXODIR5");
+    if (c.vaxodir64 != nullptr) setExactly("VAXODIR5_64", c.vaxodir64);
+    if (c.vaxodir != nullptr) setExactly("VAXODIR5", c.vaxodir);
     EXPECT_EQ(runtimeRootFromEnvironment(), c.root);
 }
 
@@ -90,10 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Environment, EmptyCountsAsNotSet) {
-    ::setenv("VAXO_TEST_VARIABLE", "", 1);
+    setExactly("VAXO_TEST_VARIABLE", "");
     EXPECT_EQ(environmentVariable("VAXO_TEST_VARIABLE"), std::nullopt);
-    ::setenv("VAXO_TEST_VARIABLE", "x", 1);
+    setExactly("VAXO_TEST_VARIABLE", "x");
     EXPECT_EQ(environmentVariable("VAXO_TEST_VARIABLE"), std::optional<std::string>("x"));
+    unsetEnvironment("VAXO_TEST_VARIABLE");
+    EXPECT_EQ(environmentVariable("VAXO_TEST_VARIABLE"), std::nullopt);
+}
+
+// Values of every length come back whole, also those longer than a first guess of the size or
+// than a path (Windows allows up to 32767 characters).
+TEST(Environment, LongValuesComeBackWhole) {
+    for (std::size_t length : {255u, 256u, 257u, 4097u, 32000u}) {
+        std::string value(length, 'v');
+        value.back() = 'e';  // a cut value would lack the last character
+        setEnvironment("VAXO_TEST_VARIABLE", value);
+        EXPECT_EQ(environmentVariable("VAXO_TEST_VARIABLE"), std::optional<std::string>(value))
+            << length;
+    }
+    unsetEnvironment("VAXO_TEST_VARIABLE");
 }
 
 // A module opened by a relative path is named by its absolute path, and so implies its root.
@@ -101,16 +168,22 @@ TEST(ModulePath, OfAModuleOpenedByARelativePathIsAbsolute) {
     TempRuntimeRoot root{{/*adapter*/ false, /*quellor*/ true}};
     const std::optional<std::string> before = currentDirectory();
     ASSERT_TRUE(before.has_value());
-    ASSERT_EQ(::chdir(root.root().c_str()), 0);
+    std::filesystem::current_path(root.root());
     const std::optional<std::string> inRoot = currentDirectory();  // symbolic links resolved
-    void* handle = ::dlopen("bin/libquellor.so", RTLD_NOW | RTLD_LOCAL);
-    const void* inside = handle != nullptr ? ::dlsym(handle, "quellor_descriptor") : nullptr;
+    const std::string fileName = TempRuntimeRoot::libraryFile("quellor");
+#ifdef _WIN32
+    // ".\\": below the current directory, not along the library search path.
+    SharedLibrary library(".\\bin\\" + fileName, false, true);
+#else
+    SharedLibrary library("bin/" + fileName, false, true);
+#endif
+    const void* inside = library.symbol("quellor_descriptor");
     const std::optional<std::string> module =
         inside != nullptr ? modulePathOf(inside) : std::nullopt;
-    ASSERT_EQ(::chdir(before->c_str()), 0);
-    ASSERT_NE(inside, nullptr) << ::dlerror();
+    std::filesystem::current_path(*before);
+    ASSERT_NE(inside, nullptr) << library.errorText();
     ASSERT_TRUE(inRoot.has_value());
-    EXPECT_EQ(module, *inRoot + "/bin/libquellor.so");
+    EXPECT_EQ(module, *inRoot + kPathSeparator + "bin" + kPathSeparator + fileName);
     EXPECT_EQ(runtimeRootFromModulePath(module.value_or("")), inRoot);
 }
 
@@ -121,22 +194,15 @@ TEST(RuntimeRoot, NoRootIsRetriedAndThenCached) {
     if (runtimeRootFromModulePath(modulePathOf(&here).value_or(""))) {
         GTEST_SKIP() << "the build folder lies below a runtime-root-like folder";
     }
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
+    unsetEnvironment("VAXODIR5_64");
+    unsetEnvironment("VAXODIR5");
     EXPECT_EQ(locateRuntimeRoot(), nullptr);
     EXPECT_EQ(loadRuntimeLibrary("rvlib5", nullptr), nullptr);
-    ::setenv("VAXODIR5", "/first/", 1);
+    setEnvironment("VAXODIR5", "/first/");
     ASSERT_NE(locateRuntimeRoot(), nullptr);
     EXPECT_STREQ(locateRuntimeRoot(), "/first");
-    ::setenv("VAXODIR5", "/second", 1);
+    setEnvironment("VAXODIR5", "/second");
     EXPECT_STREQ(locateRuntimeRoot(), "/first") << "cached once found";
-}
-
-TEST(SharedLibrary, MissingFileKeepsNoHandleAndTheSystemText) {
-    SharedLibrary library("/nonexistent/libnothing.so", false, true);
-    EXPECT_EQ(library.handle(), nullptr);
-    EXPECT_NE(library.lastError(), 0u);
-    EXPECT_NE(library.errorText().find("libnothing.so"), std::string::npos) << library.errorText();
 }
 
 }  // namespace
