@@ -107,10 +107,8 @@ CameraMachine CameraMachine::parse(const std::string& text) {
 CameraMachine CameraMachine::load() {
     std::string path = CameraSystemServices::environmentVariable("RVSIM_CONFIG");
     if (path.empty()) {
-        const std::string own = CameraSystemServices::ownLibraryPath();
-        const std::size_t slash = own.rfind('/');
-        if (slash == std::string::npos) return CameraMachine();
-        path = own.substr(0, slash) + "/../share/rvsim/boards.json";
+        path = CameraSystemServices::besideOwnLibrary("../share/rvsim/boards.json");
+        if (path.empty()) return CameraMachine();
     }
     std::string text;
     if (!CameraSystemServices::readFile(path, text)) return CameraMachine();

@@ -21,6 +21,13 @@ std::string CameraSystemServices::ownLibraryPath() {
     return info.dli_fname;
 }
 
+std::string CameraSystemServices::besideOwnLibrary(const std::string& name) {
+    const std::string own = ownLibraryPath();
+    const std::size_t separator = own.rfind('/');
+    if (separator == std::string::npos) return std::string();
+    return own.substr(0, separator + 1) + name;
+}
+
 bool CameraSystemServices::readFile(const std::string& path, std::string& content) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;

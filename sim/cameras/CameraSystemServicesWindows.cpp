@@ -47,6 +47,18 @@ std::string CameraSystemServices::ownLibraryPath() {
     }
 }
 
+std::string CameraSystemServices::besideOwnLibrary(const std::string& name) {
+    const std::string own = ownLibraryPath();
+    const std::size_t separator = own.find_last_of("\\/");
+    if (separator == std::string::npos) return std::string();
+    std::string path = own.substr(0, separator + 1) + name;
+    // The system's own separator in the part added, as the system reports paths.
+    for (std::size_t i = separator + 1; i < path.size(); ++i) {
+        if (path[i] == '/') path[i] = '\\';
+    }
+    return path;
+}
+
 bool CameraSystemServices::readFile(const std::string& path, std::string& content) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -1,6 +1,5 @@
 #include "sim/rvlib5/ConfigurationFile.h"
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "sim/include/rvlib5.h"
@@ -13,16 +12,15 @@ namespace rvsim {
 ConfigurationFile ConfigurationFile::load(const std::string& path) {
     std::string content;
     if (!SystemServices::readFile(path, content)) throw RvError(RV_ERR_INVALID_APPLET);
-    return parse(content, std::filesystem::path(path).parent_path().string());
+    return parse(content, SystemServices::folderOf(path));
 }
 
 ConfigurationFile ConfigurationFile::parse(const std::string& text, const std::string& folder) {
     ConfigurationFile configuration;
     try {
         const nlohmann::json document = nlohmann::json::parse(text);
-        std::filesystem::path applet = document.at("applet").get<std::string>();
-        if (applet.is_relative()) applet = std::filesystem::path(folder) / applet;
-        configuration.appletPath = applet.string();
+        configuration.appletPath =
+            SystemServices::pathInFolder(folder, document.at("applet").get<std::string>());
         for (const auto& entry : document.value("values", nlohmann::json::array())) {
             Value value;
             value.dma = jsonInteger(entry, "dma", 0u);

@@ -1,7 +1,6 @@
 #include "sim/rvlib5/SimLibrary.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 
 #include "sim/rvlib5/AppletDescription.h"
@@ -24,9 +23,8 @@ int SimLibrary::loadConfiguration() {
     if (!named) {
         const std::string own = SystemServices::ownLibraryPath();
         if (own.empty()) return RV_OK;
-        path = (std::filesystem::path(own).parent_path().parent_path() / "share" / "rvsim" /
-                "boards.json")
-                   .string();
+        path = SystemServices::pathInFolder(SystemServices::folderOf(SystemServices::folderOf(own)),
+                                            "share/rvsim/boards.json");
     }
     std::string text;
     if (!SystemServices::readFile(path, text)) return named ? RV_ERR_CANNOT_INIT : RV_OK;

@@ -15,6 +15,11 @@ class SystemServices {
     static std::string environmentVariable(const char* name);
     // Full path of this library's own file; empty when unknown.
     static std::string ownLibraryPath();
+    // The folder part of a path, up to its last separator; empty when it has none.
+    static std::string folderOf(const std::string& path);
+    // name taken inside folder; name itself when it is absolute or folder is empty. Plain text
+    // work on the path as given, so that it reaches the system in the same encoding.
+    static std::string pathInFolder(const std::string& folder, const std::string& name);
     // Whole content of a regular file; false when it cannot be read.
     static bool readFile(const std::string& path, std::string& content);
     // Whether file content is a shared library image (ELF on Linux, PE on Windows).

@@ -21,6 +21,17 @@ std::string SystemServices::ownLibraryPath() {
     return info.dli_fname;
 }
 
+std::string SystemServices::folderOf(const std::string& path) {
+    const std::size_t separator = path.rfind('/');
+    if (separator == std::string::npos) return std::string();
+    return path.substr(0, separator == 0 ? 1 : separator);
+}
+
+std::string SystemServices::pathInFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 bool SystemServices::readFile(const std::string& path, std::string& content) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;

@@ -47,6 +47,34 @@ std::string SystemServices::ownLibraryPath() {
     }
 }
 
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+std::string SystemServices::folderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) return std::string();
+    // The root of a drive keeps its separator (the folder of C:\x is C:\, not C:).
+    const bool root = separator == 0 || (separator == 2 && path[1] == ':');
+    return path.substr(0, root ? separator + 1 : separator);
+}
+
+std::string SystemServices::pathInFolder(const std::string& folder, const std::string& name) {
+    const bool absolute =
+        !name.empty() && (isSeparator(name.front()) || (name.size() >= 2 && name[1] == ':'));
+    if (folder.empty() || absolute) return name;
+    std::string path = isSeparator(folder.back()) ? folder : folder + "\\";
+    const std::size_t start = path.size();
+    path += name;
+    // The system's own separator in the part added, as the system reports paths.
+    for (std::size_t i = start; i < path.size(); ++i) {
+        if (path[i] == '/') path[i] = '\\';
+    }
+    return path;
+}
+
 bool SystemServices::readFile(const std::string& path, std::string& content) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
