@@ -165,6 +165,23 @@ TEST_F(AppletLoadingTest, ConfigurationFileLoadsItsAppletAndAppliesItsValues) {
     EXPECT_EQ(Rv_getLastErrorNumber(nullptr), RV_ERR_INVALID_VALUE);
 }
 
+// A configuration file and its applet in a folder whose name is not ASCII: the applet is found
+// beside the configuration file, under the path exactly as the client gave the folder.
+TEST_F(AppletLoadingTest, ConfigurationFileInAFolderWithANonAsciiNameFindsItsApplet) {
+    const std::string data = TempRuntimeRoot::simDataDir() + "/applets/";
+    // "café" in the Western code page that Wine uses (on Linux the name is bytes as they are).
+    const std::string folder = "applets/caf\xe9";
+    root_.copyIn(data + "DualAreaGray.bsx", folder + "/DualAreaGray.bsx");
+    root_.copyIn(data + "DualAreaGray320.tcz", folder + "/DualAreaGray320.tcz");
+    RvGrabber* grabber = Rv_InitConfigEx(root_.path(folder + "/DualAreaGray320.tcz").c_str(), 0, 0);
+    ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
+    grabbers_.push_back(grabber);
+    char path[512];
+    unsigned int length = sizeof path;
+    EXPECT_EQ(Rv_getSystemInformation(grabber, RV_INFO_APPLET_FILE, 0, 0, path, &length), RV_OK);
+    EXPECT_EQ(std::string(path), root_.path(folder + "/DualAreaGray.bsx"));
+}
+
 TEST_F(AppletLoadingTest, ShippedSampleAppletsLoad) {
     const std::string folder = TempRuntimeRoot::simDataDir() + "/applets";
     int loaded = 0;
