@@ -1,4 +1,5 @@
-// A GigE camera library that exports only its first four ordinals, to bind against.
+// A GigE camera library that exports only its first four ordinals, to bind against (on Windows
+// by ordinal only, PartialEnxlib.def).
 
 #include "sim/include/enxlib.h"
 

@@ -1,6 +1,8 @@
 // The simulated GigE camera library through its ordinals and its control interface.
 
+#include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,43 @@ TEST_F(EnxlibTest, EveryStatusTheLibraryProducesHasItsOwnDescription) {
     }
     EXPECT_STREQ(describe(ENX_OK), "Success.");
     EXPECT_EQ(unknown, "Unknown error code.");
+}
+
+// Each operation is reached by its ordinal, and no other number up to the highest operation's
+// resolves (the controls take numbers of their own). On Windows the operations have no names.
+TEST_F(EnxlibTest, OnlyTheOperationsOrdinalsResolve) {
+    const std::set<std::uint16_t> operations = {ENX_ORDINAL_INIT_BOARD,
+                                                ENX_ORDINAL_FREE_BOARD,
+                                                ENX_ORDINAL_DISCOVER_CAMERAS,
+                                                ENX_ORDINAL_GET_CAMERA_COUNT,
+                                                ENX_ORDINAL_GET_CAMERA_INFO,
+                                                ENX_ORDINAL_FREE_CAMERA,
+                                                ENX_ORDINAL_CONNECT_CAMERA,
+                                                ENX_ORDINAL_DISCONNECT_CAMERA,
+                                                ENX_ORDINAL_SET_INTEGER_VALUE,
+                                                ENX_ORDINAL_GET_INTEGER_VALUE,
+                                                ENX_ORDINAL_SET_BOOLEAN_VALUE,
+                                                ENX_ORDINAL_GET_BOOLEAN_VALUE,
+                                                ENX_ORDINAL_SET_FLOAT_VALUE,
+                                                ENX_ORDINAL_GET_FLOAT_VALUE,
+                                                ENX_ORDINAL_SET_STRING_VALUE,
+                                                ENX_ORDINAL_GET_STRING_VALUE,
+                                                ENX_ORDINAL_SET_ENUMERATION_VALUE,
+                                                ENX_ORDINAL_GET_ENUMERATION_VALUE,
+                                                ENX_ORDINAL_EXECUTE_COMMAND,
+                                                ENX_ORDINAL_START_ACQUISITION,
+                                                ENX_ORDINAL_STOP_ACQUISITION,
+                                                ENX_ORDINAL_GET_ERROR_DESCRIPTION,
+                                                ENX_ORDINAL_WRITE_CAMERA_VALUE,
+                                                ENX_ORDINAL_GET_CAMERA_BY_INDEX,
+                                                ENX_ORDINAL_SEND_ACTION_COMMAND};
+    for (std::uint16_t n = 0; n <= *operations.rbegin(); ++n) {
+        EXPECT_EQ(enxlib_->ordinal(n) != nullptr, operations.count(n) == 1) << "ordinal " << n;
+    }
+    EXPECT_NE(enxlib_->symbol("EnxSim_reset"), nullptr);
+#ifdef _WIN32
+    EXPECT_EQ(enxlib_->symbol("ordinal_1"), nullptr) << "exported by ordinal only";
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The simulated GenICam camera library through its ordinals and its control interface.
 
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "sim/include/vaxo_genicam.h"
@@ -146,6 +148,36 @@ TEST_F(VaxoGenicamTest, InjectedFailuresAnswerTheChosenStatusAndDoNothingElse) {
     EXPECT_EQ(portCount(library), 3);
     EXPECT_EQ(ocmControl<decltype(OcmSim_callCount)>("OcmSim_callCount")("Ocm_getPortCount"), 3);
     ASSERT_EQ(close(library), OCM_OK);
+}
+
+// Each operation is reached by its ordinal, and no other number up to the highest operation's
+// resolves (the controls take numbers of their own). On Windows the operations have no names.
+TEST_F(VaxoGenicamTest, OnlyTheOperationsOrdinalsResolve) {
+    const std::set<std::uint16_t> operations = {OCM_ORDINAL_OPEN,
+                                                OCM_ORDINAL_CLOSE,
+                                                OCM_ORDINAL_DISCOVER,
+                                                OCM_ORDINAL_GET_CAMERA_INFO,
+                                                OCM_ORDINAL_CONNECT_CAMERA,
+                                                OCM_ORDINAL_GET_PORT_COUNT,
+                                                OCM_ORDINAL_GET_CAMERA,
+                                                OCM_ORDINAL_SET_INTEGER_VALUE,
+                                                OCM_ORDINAL_GET_INTEGER_VALUE,
+                                                OCM_ORDINAL_SET_BOOLEAN_VALUE,
+                                                OCM_ORDINAL_GET_BOOLEAN_VALUE,
+                                                OCM_ORDINAL_SET_FLOAT_VALUE,
+                                                OCM_ORDINAL_GET_FLOAT_VALUE,
+                                                OCM_ORDINAL_SET_STRING_VALUE,
+                                                OCM_ORDINAL_GET_STRING_VALUE,
+                                                OCM_ORDINAL_SET_ENUMERATION_VALUE,
+                                                OCM_ORDINAL_EXECUTE_COMMAND,
+                                                OCM_ORDINAL_GET_ENUMERATION_VALUE};
+    for (std::uint16_t n = 0; n <= *operations.rbegin(); ++n) {
+        EXPECT_EQ(genicam_->ordinal(n) != nullptr, operations.count(n) == 1) << "ordinal " << n;
+    }
+    EXPECT_NE(genicam_->symbol("OcmSim_reset"), nullptr);
+#ifdef _WIN32
+    EXPECT_EQ(genicam_->symbol("ordinal_1"), nullptr) << "exported by ordinal only";
+#endif
 }
 
 }  // namespace
