@@ -42,6 +42,14 @@ TEST_F(AppletLoadingTest, FailedLoadsReturnNullAndSetTheLastError) {
          0, RV_ERR_INVALID_APPLET},
         {"float ports", writeFile("ports.bsx", R"({"processes": [{"cameraPorts": -1e300}]})"), 0,
          RV_ERR_INVALID_APPLET},
+        {"over-long path", root_.path(std::string(5000, 'a') + ".bsx"), 0, RV_ERR_INVALID_APPLET},
+        // Library headers without a library behind them: the system's loader refuses each.
+        {"broken ELF library",
+         writeFile("elf.dll",
+                   "\x7f"
+                   "ELF\2\1\1"),
+         0, RV_ERR_INVALID_APPLET},
+        {"broken PE library", writeFile("pe.dll", "MZ"), 0, RV_ERR_INVALID_APPLET},
         {"no board 3", good, 3, RV_ERR_INVALID_BOARD},
         {"no board 8", good, 8, RV_ERR_INVALID_BOARD},
     };
