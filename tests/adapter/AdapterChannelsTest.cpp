@@ -1,15 +1,13 @@
-// Channels, acquisition and features through the exports of the real adapter, loaded with dlopen
-// from a temporary runtime root over the simulated frame-grabber library.
+// Channels, acquisition and features through the exports of the real adapter, loaded from a
+// temporary runtime root over the simulated frame-grabber library.
 //
 // Machine of this fixture: board 0 (GigE) with one process of two software-triggered DMA
 // channels, board 2 (GenICam) with two processes of one channel each, board 3 without applet.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,12 +17,17 @@
 #include "sim/include/rvlib5.h"
 #include "sim/include/rvlib5_sim.h"
 #include "tests/support/AdapterHost.h"
+#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/SimControls.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
 using vaxo::test::AdapterHost;
+using vaxo::test::setEnvironment;
+using vaxo::test::SimControls;
 using vaxo::test::TempRuntimeRoot;
+using vaxo::test::unsetEnvironment;
 
 constexpr const char* kBoards = R"({"boards": [
   {"index": 0, "type": 2897, "name": "Orvex GEV", "information": "GigE board, serial 1"},
@@ -63,7 +66,7 @@ class AdapterChannels : public ::testing::Test {
   protected:
     AdapterChannels() : root({true, false, true}) {
         root.writeFile("share/rvsim/boards.json", kBoards);
-        ::setenv("RVSIM_CONFIG", root.path("share/rvsim/boards.json").c_str(), 1);
+        setEnvironment("RVSIM_CONFIG", root.path("share/rvsim/boards.json"));
         root.writeFile(
             "applets/gige.bsx",
             applet((std::string(R"({"dmas": [)") + kGrayDma + ", " + kRgbDma + "]}").c_str()));
@@ -71,11 +74,12 @@ class AdapterChannels : public ::testing::Test {
                                                   R"(]}, {"dmas": [)" + kGrayDma + "]}")
                                                      .c_str()));
         for (int board = 0; board < 8; ++board) {
-            ::unsetenv(("VAXO_ORVEX_APPLET_" + std::to_string(board)).c_str());
+            unsetEnvironment("VAXO_ORVEX_APPLET_" + std::to_string(board));
         }
-        ::setenv("VAXO_ORVEX_APPLET_0", root.path("applets/gige.bsx").c_str(), 1);
-        ::setenv("VAXO_ORVEX_APPLET_2", root.path("applets/cxp.bsx").c_str(), 1);
+        setEnvironment("VAXO_ORVEX_APPLET_0", root.path("applets/gige.bsx"));
+        setEnvironment("VAXO_ORVEX_APPLET_2", root.path("applets/cxp.bsx"));
         host = std::make_unique<AdapterHost>(root.adapterPath());
+        controls = std::make_unique<SimControls>(root, "rvlib5");
     }
 
     // Opens channel index; expects success and answers the handle.
@@ -87,14 +91,10 @@ class AdapterChannels : public ::testing::Test {
         return descriptor->handle;
     }
 
-    // The simulator's controls, bound from the library the adapter loaded.
+    // The simulator's controls, bound from the library the adapter loads.
     template <typename Function>
     Function control(const char* name) {
-        void* library = ::dlopen((root.bin() + "/librvlib5.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_NE(library, nullptr);
-        auto function = reinterpret_cast<Function>(::dlsym(library, name));
-        EXPECT_NE(function, nullptr) << name;
-        return function;
+        return controls->get<Function>(name);
     }
 
     void frames(unsigned dma, unsigned count) {
@@ -163,6 +163,7 @@ class AdapterChannels : public ::testing::Test {
 
     TempRuntimeRoot root;
     std::unique_ptr<AdapterHost> host;
+    std::unique_ptr<SimControls> controls;
     char errstr[256] = {};
     ChannelDescriptor last{};
 };
@@ -429,7 +430,9 @@ TEST_F(AdapterChannels, FeatureExports) {
     EXPECT_STREQ(text, "Number of buffers on this stream.");
     // The GigE camera library is not in this runtime: the connector says so, nothing else fails.
     EXPECT_EQ(host->ExecuteCommand(errstr, handle, "InitializeCameraConnector"), 1);
-    EXPECT_NE(std::string(errstr).find("libenxlib.so cannot be loaded"), std::string::npos)
+    EXPECT_NE(
+        std::string(errstr).find(TempRuntimeRoot::libraryFile("enxlib") + " cannot be loaded"),
+        std::string::npos)
         << errstr;
 
     const std::vector<std::pair<std::function<std::int32_t()>, const char*>> nulls = {

@@ -1,13 +1,12 @@
-// The export frame through the real adapter library, loaded by a small host with dlopen from a
-// temporary runtime root, with the dispatcher writing the records to a file.
+// The export frame through the real adapter library, loaded by a small host from a temporary
+// runtime root, with the dispatcher writing the records to a file.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,13 +16,16 @@
 #include <vector>
 
 #include "tests/support/AdapterHost.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
 using vaxo::test::AdapterHost;
 using vaxo::test::readFile;
+using vaxo::test::setEnvironment;
 using vaxo::test::TempRuntimeRoot;
+using vaxo::test::unsetEnvironment;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -100,10 +102,10 @@ channelExports(AdapterHost& host) {
 class AdapterLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::unsetenv("VAXODIR5_64");
-        ::unsetenv("VAXODIR5");
-        ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
-        ::setenv("QUELLOR_FILE", logPath().c_str(), 1);
+        unsetEnvironment("VAXODIR5_64");
+        unsetEnvironment("VAXODIR5");
+        setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.*=1");
+        setEnvironment("QUELLOR_FILE", logPath());
     }
 
     std::string logPath() const { return root.path("records.log"); }
@@ -236,10 +238,9 @@ TEST_F(AdapterLibrary, NullDescriptorIsRefused) {
 
 TEST_F(AdapterLibrary, UnusableLevelSettingsAreSkippedAndExportsStillReturnTheirStatus) {
     // A level that does not fit 32 bits, one that would wrap to 1, and one that is no number.
-    ::setenv("QUELLOR_LEVELS",
-             "vaxo.Orvex.*=1,vaxo.Orvex.Interface=99999999999999999999,"
-             "vaxo.Orvex.Feature=4294967297,vaxo.Orvex.DmaPort=-1",
-             1);
+    setEnvironment("QUELLOR_LEVELS",
+                   "vaxo.Orvex.*=1,vaxo.Orvex.Interface=99999999999999999999,"
+                   "vaxo.Orvex.Feature=4294967297,vaxo.Orvex.DmaPort=-1");
     AdapterHost host(root.adapterPath());
     HostMemory memory;
     EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
@@ -271,12 +272,12 @@ std::ostream& operator<<(std::ostream& out, const ThrowingCase& c) {
 class ThrowingDispatcher : public ::testing::TestWithParam<ThrowingCase> {};
 
 TEST_P(ThrowingDispatcher, ExportsStillReturnTheirStatusAndText) {
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
-    ::setenv("THROWING_DISPATCHER_STEP", GetParam().step, 1);
-    ::setenv("THROWING_DISPATCHER_KIND", GetParam().kind, 1);
+    unsetEnvironment("VAXODIR5_64");
+    unsetEnvironment("VAXODIR5");
+    setEnvironment("THROWING_DISPATCHER_STEP", GetParam().step);
+    setEnvironment("THROWING_DISPATCHER_KIND", GetParam().kind);
     TempRuntimeRoot root{{/*adapter*/ true, /*quellor*/ false, /*rvlib*/ false, "bin"}};
-    root.copyIn(VAXO_TEST_THROWING_DISPATCHER_PATH, "bin/libquellor.so");
+    root.copyLibrary(VAXO_TEST_THROWING_DISPATCHER_PATH, "quellor");
     AdapterHost host(root.adapterPath());
     HostMemory memory;
     // Two lives of the logging library: the second binds the dispatcher anew.
@@ -307,7 +308,7 @@ struct RootCase {
     const char* adapterFolder;  // below the adapter's own temporary root
     int vaxodir64;  // 0 unset, 1 the root with the dispatcher, 2 a root without it, 3 empty
     int vaxodir;
-    const char* suffix;  // appended to the variables' values
+    int separators;  // the system's separators appended to the variables' values
     bool dispatcherFound;
 };
 
@@ -317,22 +318,23 @@ class RuntimeRootLookup : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
     const RootCase& c = GetParam();
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
+    unsetEnvironment("VAXODIR5_64");
+    unsetEnvironment("VAXODIR5");
     TempRuntimeRoot adapterRoot{{true, true, false, c.adapterFolder}};
     TempRuntimeRoot withDispatcher{{false, true, false, "bin"}};
     TempRuntimeRoot withoutDispatcher{{false, false, false, "bin"}};
     // A module path without a root folder must not find the adapter's own root by accident.
     if (std::string(c.adapterFolder) == "elsewhere") {
-        std::remove(adapterRoot.path("bin/libquellor.so").c_str());
+        std::filesystem::remove(adapterRoot.libraryPath("quellor"));
     }
-    const std::string roots[] = {"", withDispatcher.root() + c.suffix,
-                                 withoutDispatcher.root() + c.suffix, ""};
-    if (c.vaxodir64 != 0) ::setenv("VAXODIR5_64", roots[c.vaxodir64].c_str(), 1);
-    if (c.vaxodir != 0) ::setenv("VAXODIR5", roots[c.vaxodir].c_str(), 1);
+    const std::string suffix(c.separators, std::filesystem::path::preferred_separator);
+    const std::string roots[] = {"", withDispatcher.root() + suffix,
+                                 withoutDispatcher.root() + suffix, ""};
+    if (c.vaxodir64 != 0) setEnvironment("VAXODIR5_64", roots[c.vaxodir64]);
+    if (c.vaxodir != 0) setEnvironment("VAXODIR5", roots[c.vaxodir]);
     const std::string log = adapterRoot.path("records.log");
-    ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
-    ::setenv("QUELLOR_FILE", log.c_str(), 1);
+    setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.*=1");
+    setEnvironment("QUELLOR_FILE", log);
 
     AdapterHost host(adapterRoot.adapterPath());
     char errstr[256];
@@ -343,34 +345,35 @@ TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RuntimeRootLookup,
-    ::testing::Values(RootCase{"ModuleInUpperCaseBin", "BIN", 0, 0, "", true},
-                      RootCase{"ModuleInHardwareAppletsSubfolder", "Hardware Applets/X", 0, 0, "",
+    ::testing::Values(RootCase{"ModuleInUpperCaseBin", "BIN", 0, 0, 0, true},
+                      RootCase{"ModuleInHardwareAppletsSubfolder", "Hardware Applets/X", 0, 0, 0,
                                true},
-                      RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, "", false},
-                      RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, "///", true},
-                      RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, "", false},
-                      RootCase{"VaxodirAlone", "elsewhere", 0, 1, "/", true},
-                      RootCase{"EmptyVaxodir64CountsAsUnset", "elsewhere", 3, 1, "", true}),
+                      RootCase{"NoAncestorNoVariable", "elsewhere", 0, 0, 0, false},
+                      RootCase{"Vaxodir64WithTrailingSeparators", "elsewhere", 1, 2, 3, true},
+                      RootCase{"Vaxodir64WinsOverVaxodir", "elsewhere", 2, 1, 0, false},
+                      RootCase{"VaxodirAlone", "elsewhere", 0, 1, 1, true},
+                      RootCase{"EmptyVaxodir64CountsAsUnset", "elsewhere", 3, 1, 0, true}),
     [](const ::testing::TestParamInfo<RootCase>& info) { return std::string(info.param.name); });
 
 // The host may name the adapter by a path relative to its current directory.
 TEST(AdapterLoadedByRelativePath, FindsItsRootBelowTheCurrentDirectory) {
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
+    unsetEnvironment("VAXODIR5_64");
+    unsetEnvironment("VAXODIR5");
     TempRuntimeRoot root{{/*adapter*/ true, /*quellor*/ true, /*rvlib*/ false, "bin"}};
     const std::string log = root.path("records.log");
-    ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
-    ::setenv("QUELLOR_FILE", log.c_str(), 1);
-    char before[4096];
-    ASSERT_NE(::getcwd(before, sizeof(before)), nullptr);
-    ASSERT_EQ(::chdir(root.root().c_str()), 0);
+    setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.*=1");
+    setEnvironment("QUELLOR_FILE", log);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root.root());
     std::int32_t status = -1;
     {
-        AdapterHost host("bin/libVaxoOrvexAdapter.so");
+        AdapterHost host(
+            (std::filesystem::path("bin") / TempRuntimeRoot::libraryFile("VaxoOrvexAdapter"))
+                .string());
         HostMemory memory;
         status = host.GetVideoChannel(memory.errstr, 0, &memory.descriptor);
     }
-    ASSERT_EQ(::chdir(before), 0);
+    std::filesystem::current_path(before);
     EXPECT_EQ(status, 1);
     EXPECT_THAT(lines(readFile(log)),
                 ::testing::Contains(::testing::EndsWith("|Enter GetVideoChannel")));

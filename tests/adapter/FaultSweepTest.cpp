@@ -1,6 +1,6 @@
 // Fault sweep: every operation of the simulated frame-grabber and camera libraries, as the
 // libraries list them, fails once (its first call) and always, while a host drives a full
-// session through the exports of the dlopen'ed adapter: open both channels, set up, start,
+// session through the exports of the loaded adapter: open both channels, set up, start,
 // acquire, features, both camera connectors (initialise, detect, parameters, start, stop, GigE
 // action commands), stop, release. Each run must end with the failure reported by the export
 // that met it, every text NUL-terminated, and nothing left behind: no grabber, memory head,
@@ -9,13 +9,11 @@
 // One test case per operation and mode, each in a process of its own (ctest), with one runtime
 // root per process: the libraries listed at registration are the very modules the adapter loads.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,12 +31,18 @@
 #include "sim/include/vaxo_genicam.h"
 #include "sim/include/vaxo_genicam_sim.h"
 #include "tests/support/AdapterHost.h"
+#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/ProcessThreads.h"
+#include "tests/support/SimControls.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
 using vaxo::test::AdapterHost;
+using vaxo::test::setEnvironment;
+using vaxo::test::SimControls;
 using vaxo::test::TempRuntimeRoot;
+using vaxo::test::unsetEnvironment;
 
 // Board 0: GigE board, its applet given as a configuration file; board 1: GenICam board. One
 // software-triggered Gray8 channel and one camera port each, one camera per port with a
@@ -64,14 +68,6 @@ std::string boardsFile() {
 constexpr const char* kApplet = R"({"name": "Sweep", "frameRate": 0, "triggerMode": "software",
   "processes": [{"cameraPorts": 1, "dmas": [{"width": 64, "height": 48, "format": "Gray8",
   "maxWidth": 1024, "maxHeight": 1024}]}]})";
-
-// Binds a function of a library that is loaded already.
-template <typename Function>
-Function bound(void* library, const char* name) {
-    auto function = reinterpret_cast<Function>(::dlsym(library, name));
-    if (function == nullptr) throw std::runtime_error(std::string("missing ") + name);
-    return function;
-}
 
 // The library whose operation fails.
 enum class Library { Rv, Enx, Ocm };
@@ -119,69 +115,62 @@ class SweepRuntime {
     }
 
     void clearInjections() const {
-        bound<decltype(&RvSim_clearInjections)>(rvlib_, "RvSim_clearInjections")();
-        bound<decltype(&EnxSim_clearInjections)>(enxlib_, "EnxSim_clearInjections")();
-        bound<decltype(&OcmSim_clearInjections)>(genicam_, "OcmSim_clearInjections")();
+        rvlib_->get<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
+        enxlib_->get<decltype(&EnxSim_clearInjections)>("EnxSim_clearInjections")();
+        genicam_->get<decltype(&OcmSim_clearInjections)>("OcmSim_clearInjections")();
     }
 
     // Frames on the software-triggered channel of a board, handled before this returns.
     void trigger(unsigned board, unsigned count) const {
-        if (bound<decltype(&RvSim_trigger)>(rvlib_, "RvSim_trigger")(board, 0, count) == 0) {
-            bound<decltype(&RvSim_waitIdle)>(rvlib_, "RvSim_waitIdle")(board, 0, 10000);
+        if (rvlib_->get<decltype(&RvSim_trigger)>("RvSim_trigger")(board, 0, count) == 0) {
+            rvlib_->get<decltype(&RvSim_waitIdle)>("RvSim_waitIdle")(board, 0, 10000);
         }
     }
 
     RvSimLiveCounts rvLive() const {
         RvSimLiveCounts counts{};
-        bound<decltype(&RvSim_getLiveCounts)>(rvlib_, "RvSim_getLiveCounts")(&counts);
+        rvlib_->get<decltype(&RvSim_getLiveCounts)>("RvSim_getLiveCounts")(&counts);
         return counts;
     }
     EnxSimLiveCounts enxLive() const {
         EnxSimLiveCounts counts{};
-        bound<decltype(&EnxSim_getLiveCounts)>(enxlib_, "EnxSim_getLiveCounts")(&counts);
+        enxlib_->get<decltype(&EnxSim_getLiveCounts)>("EnxSim_getLiveCounts")(&counts);
         return counts;
     }
     OcmSimLiveCounts ocmLive() const {
         OcmSimLiveCounts counts{};
-        bound<decltype(&OcmSim_getLiveCounts)>(genicam_, "OcmSim_getLiveCounts")(&counts);
+        genicam_->get<decltype(&OcmSim_getLiveCounts)>("OcmSim_getLiveCounts")(&counts);
         return counts;
     }
 
   private:
     SweepRuntime() : root_({true, false, true}) {
-        root_.copyIn(VAXO_TEST_ENXLIB_PATH, "bin/libenxlib.so");
-        root_.copyIn(VAXO_TEST_GENICAM_PATH, "bin/libvaxo_genicam.so");
+        root_.copyLibrary(VAXO_TEST_ENXLIB_PATH, "enxlib");
+        root_.copyLibrary(VAXO_TEST_GENICAM_PATH, "vaxo_genicam");
         root_.writeFile("share/rvsim/boards.json", boardsFile());
-        ::setenv("RVSIM_CONFIG", root_.path("share/rvsim/boards.json").c_str(), 1);
+        setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
         root_.writeFile("applets/sweep.bsx", kApplet);
         root_.writeFile("applets/sweep.tcz", R"({"applet": "sweep.bsx", "values": [
             {"dma": 0, "name": "ChannelLabel", "value": "configured"}]})");
         for (int board = 0; board < 8; ++board) {
-            ::unsetenv(("VAXO_ORVEX_APPLET_" + std::to_string(board)).c_str());
+            unsetEnvironment("VAXO_ORVEX_APPLET_" + std::to_string(board));
         }
-        ::setenv("VAXO_ORVEX_APPLET_0", root_.path("applets/sweep.tcz").c_str(), 1);
-        ::setenv("VAXO_ORVEX_APPLET_1", root_.path("applets/sweep.bsx").c_str(), 1);
+        setEnvironment("VAXO_ORVEX_APPLET_0", root_.path("applets/sweep.tcz"));
+        setEnvironment("VAXO_ORVEX_APPLET_1", root_.path("applets/sweep.bsx"));
         // Loaded from the root, so the adapter's later loads of the same paths share them.
-        rvlib_ = load("librvlib5.so");
-        enxlib_ = load("libenxlib.so");
-        genicam_ = load("libvaxo_genicam.so");
-        rvCalls_ = bound<decltype(rvCalls_)>(rvlib_, "RvSim_callCount");
-        enxCalls_ = bound<decltype(enxCalls_)>(enxlib_, "EnxSim_callCount");
-        ocmCalls_ = bound<decltype(ocmCalls_)>(genicam_, "OcmSim_callCount");
-        rvInject_ = bound<decltype(rvInject_)>(rvlib_, "RvSim_injectFailure");
-        enxInject_ = bound<decltype(enxInject_)>(enxlib_, "EnxSim_injectFailure");
-        ocmInject_ = bound<decltype(ocmInject_)>(genicam_, "OcmSim_injectFailure");
-        list(Library::Rv, bound<decltype(&RvSim_operationName)>(rvlib_, "RvSim_operationName"));
-        list(Library::Enx, bound<decltype(&EnxSim_operationName)>(enxlib_, "EnxSim_operationName"));
-        list(Library::Ocm,
-             bound<decltype(&OcmSim_operationName)>(genicam_, "OcmSim_operationName"));
+        rvlib_ = std::make_unique<SimControls>(root_, "rvlib5");
+        enxlib_ = std::make_unique<SimControls>(root_, "enxlib");
+        genicam_ = std::make_unique<SimControls>(root_, "vaxo_genicam");
+        rvCalls_ = rvlib_->get<decltype(rvCalls_)>("RvSim_callCount");
+        enxCalls_ = enxlib_->get<decltype(enxCalls_)>("EnxSim_callCount");
+        ocmCalls_ = genicam_->get<decltype(ocmCalls_)>("OcmSim_callCount");
+        rvInject_ = rvlib_->get<decltype(rvInject_)>("RvSim_injectFailure");
+        enxInject_ = enxlib_->get<decltype(enxInject_)>("EnxSim_injectFailure");
+        ocmInject_ = genicam_->get<decltype(ocmInject_)>("OcmSim_injectFailure");
+        list(Library::Rv, rvlib_->get<decltype(&RvSim_operationName)>("RvSim_operationName"));
+        list(Library::Enx, enxlib_->get<decltype(&EnxSim_operationName)>("EnxSim_operationName"));
+        list(Library::Ocm, genicam_->get<decltype(&OcmSim_operationName)>("OcmSim_operationName"));
         clearInjections();
-    }
-
-    void* load(const char* file) const {
-        void* library = ::dlopen((root_.bin() + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) throw std::runtime_error(::dlerror());
-        return library;
     }
 
     // The operations a library lists that take an injected failure (a probe, cleared again).
@@ -193,9 +182,9 @@ class SweepRuntime {
     }
 
     TempRuntimeRoot root_;
-    void* rvlib_ = nullptr;
-    void* enxlib_ = nullptr;
-    void* genicam_ = nullptr;
+    std::unique_ptr<SimControls> rvlib_;
+    std::unique_ptr<SimControls> enxlib_;
+    std::unique_ptr<SimControls> genicam_;
     decltype(&RvSim_callCount) rvCalls_ = nullptr;
     decltype(&EnxSim_callCount) enxCalls_ = nullptr;
     decltype(&OcmSim_callCount) ocmCalls_ = nullptr;
@@ -230,19 +219,17 @@ std::string caseName(const ::testing::TestParamInfo<SweepCase>& info) {
 }
 
 // Threads of this process right now. The first thread a process starts may bring a sanitizer's
-// own background thread along, so one is started and joined before the first count.
+// own background thread along, so one is started and joined before the first count. GoogleTest
+// on Windows watches each thread that uses its per-thread state (SCOPED_TRACE, failures) with a
+// thread of its own; the main thread's watcher is started here too.
 std::size_t threadCount() {
     static const bool warmedUp = [] {
         std::thread([] {}).join();
+        SCOPED_TRACE("the watcher of this thread");
         return true;
     }();
     (void)warmedUp;
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
+    return vaxo::test::processThreadCount();
 }
 
 // Failures the adapter absorbs by design where they are met, so that no export fails there:

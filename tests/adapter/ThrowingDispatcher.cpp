@@ -37,5 +37,11 @@ void detach(void*) { throwAt("detach"); }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default")))
+#ifdef _WIN32
+#define THROWING_DISPATCHER_EXPORT extern "C" __declspec(dllexport)
+#else
+#define THROWING_DISPATCHER_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+THROWING_DISPATCHER_EXPORT
 const quellor_descriptor_t quellor_descriptor = {&attach, &detach, nullptr, nullptr};

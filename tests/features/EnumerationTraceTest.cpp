@@ -2,7 +2,6 @@
 // simulated dispatcher laid out in a temporary runtime root, which writes records to a file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "platform/LibraryInitController.h"
 #include "platform/ThreadId.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
@@ -62,9 +62,9 @@ class EnumerationTraceTest : public ::testing::Test {
             GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
         }
         initialised = true;
-        ::setenv("VAXODIR5_64", root.root().c_str(), 1);
-        ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.*=1", 1);
-        ::setenv("QUELLOR_FILE", logFile.c_str(), 1);
+        vaxo::test::setEnvironment("VAXODIR5_64", root.root());
+        vaxo::test::setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.*=1");
+        vaxo::test::setEnvironment("QUELLOR_FILE", logFile);
         LibraryInitController::init();
         ASSERT_TRUE(vaxo::tools::logging::Logging::instance().hasDispatcher());
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "rvlib/RvLibrary.h"
 #include "rvlib/TczLoader.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/SimRuntime.h"
 
 namespace {
@@ -26,10 +26,10 @@ constexpr const char* kApplet = R"({"processes": [{"dmas": [{"width": 64, "heigh
 
 class AppletLoaderTest : public ::testing::Test {
   protected:
-    AppletLoaderTest() { ::unsetenv("VAXO_ORVEX_APPLET_0"); }
+    AppletLoaderTest() { vaxo::test::unsetEnvironment("VAXO_ORVEX_APPLET_0"); }
 
     void setVariable(const std::string& value) const {
-        ::setenv("VAXO_ORVEX_APPLET_0", value.c_str(), 1);
+        vaxo::test::setEnvironment("VAXO_ORVEX_APPLET_0", value);
     }
     // Loads board 0's applet as the board set does; the text of what failed, or "loaded".
     std::string loadBoard() const {
@@ -52,17 +52,17 @@ class AppletLoaderTest : public ::testing::Test {
 
 // A path of exactly this many characters below the root, naming a regular file.
 std::string fileWithPathLength(const SimRuntime& sim, std::size_t length) {
-    std::string path = sim.root().root() + "/";
-    const std::size_t fill = length - path.size() - std::string("/a.bsx").size();
-    path += std::string(fill, 'd') + "/a.bsx";
-    sim.writeFile(path.substr(sim.root().root().size() + 1), kApplet);
+    const std::string root = sim.root().root();
+    const std::size_t fill = length - root.size() - std::string("/d/a.bsx").size() + 1;
+    const std::string relative = std::string(fill, 'd') + "/a.bsx";
+    sim.writeFile(relative, kApplet);
+    const std::string path = sim.root().path(relative);
+    EXPECT_EQ(path.size(), length);
     return path;
 }
 
 TEST_F(AppletLoaderTest, TheVariableMustNameARegularFile) {
     const std::string prefix = "AIKException: VAXO_ORVEX_APPLET_0";
-    std::filesystem::create_symlink("loop-b", sim.root().path("loop-a"));
-    std::filesystem::create_symlink("loop-a", sim.root().path("loop-b"));
     struct Case {
         const char* what;
         std::optional<std::string> value;  // empty: not set
@@ -80,15 +80,26 @@ TEST_F(AppletLoaderTest, TheVariableMustNameARegularFile) {
         if (c.value) {
             setVariable(*c.value);
         } else {
-            ::unsetenv("VAXO_ORVEX_APPLET_0");
+            vaxo::test::unsetEnvironment("VAXO_ORVEX_APPLET_0");
         }
         EXPECT_EQ(loadBoard(), c.result);
         expectNothingLeft();
     }
-    // An error of the file system query itself is not taken for a missing file.
+    EXPECT_EQ(sim.callCount("Rv_InitEx"), 1);
+}
+
+// An error of the file system query itself is not taken for a missing file.
+TEST_F(AppletLoaderTest, AFailedFileQueryIsReportedWithItsCause) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link loop needs symbolic links, which Windows grants only to "
+                    "privileged users";
+#else
+    std::filesystem::create_symlink("loop-b", sim.root().path("loop-a"));
+    std::filesystem::create_symlink("loop-a", sim.root().path("loop-b"));
     setVariable(sim.root().path("loop-a"));
     EXPECT_NE(loadBoard().find("Too many levels of symbolic links"), std::string::npos);
-    EXPECT_EQ(sim.callCount("Rv_InitEx"), 1);
+    EXPECT_EQ(sim.callCount("Rv_InitEx"), 0);
+#endif
 }
 
 // The loader follows the upper-case path: "DLL" anywhere wins, then "BSX", then ".TCZ".
@@ -164,7 +175,7 @@ TEST_F(AppletLoaderTest, BadAppletFilesEndAsLibraryErrors) {
     // A board without hardware, and a board that no longer exists.
     setVariable(sim.root().path("applets/good.bsx"));
     board->setBoardIndex(3);
-    ::setenv("VAXO_ORVEX_APPLET_3", sim.root().path("applets/good.bsx").c_str(), 1);
+    vaxo::test::setEnvironment("VAXO_ORVEX_APPLET_3", sim.root().path("applets/good.bsx"));
     EXPECT_EQ(loadBoard(), "AIKException: rv error code: -2101");
     board->setBoardIndex(0);
     auto loader = AppletLoader::createAppletLoader(board);

@@ -8,6 +8,7 @@
 #include "rvlib/BoardWrapper.h"
 #include "rvlib/RvLibrary.h"
 #include "tests/support/FailureText.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/SimRuntime.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(BoardWrapperTest, InformationTooLongForTheBufferIsEmpty) {
     const std::string boards =
         R"({"boards": [{"index": 0, "type": 2897, "name": "G", "information": ")" +
         std::string(255, 'i') + R"("}]})";
-    ::setenv("RVSIM_CONFIG", sim.writeFile("share/rvsim/long.json", boards).c_str(), 1);
+    vaxo::test::setEnvironment("RVSIM_CONFIG", sim.writeFile("share/rvsim/long.json", boards));
     Rv_FreeLibraries();
     Rv_InitLibraries(nullptr);
     EXPECT_EQ(BoardWrapper::create(0)->boardInformation(), "");

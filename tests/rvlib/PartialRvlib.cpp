@@ -1,5 +1,9 @@
 // A frame-grabber library that offers only three operations.
+#ifdef _WIN32
+#define RV_EXPORT extern "C" __declspec(dllexport)
+#else
 #define RV_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 struct RvGrabber;
 

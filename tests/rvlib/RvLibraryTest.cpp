@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "rvlib/RvError.h"
 #include "rvlib/RvLibrary.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
@@ -14,8 +13,8 @@ TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
     if (TempRuntimeRoot::executableImpliesRoot()) {
         GTEST_SKIP() << "the test executable lies below a runtime-root-like folder";
     }
-    ::unsetenv("VAXODIR5_64");
-    ::unsetenv("VAXODIR5");
+    vaxo::test::unsetEnvironment("VAXODIR5_64");
+    vaxo::test::unsetEnvironment("VAXODIR5");
     EXPECT_EQ(Rv_InitLibraries(nullptr), -2130);
     EXPECT_EQ(Rv_getBoardType(0), -2130);
     EXPECT_EQ(Rv_InitConfigEx("x.tcz", 0, 0), nullptr);
@@ -23,7 +22,7 @@ TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
     EXPECT_FALSE(rvlib::isBound());
 
     TempRuntimeRoot root{{false, false, true}};
-    ::setenv("VAXODIR5", root.root().c_str(), 1);
+    vaxo::test::setEnvironment("VAXODIR5", root.root());
     EXPECT_EQ(Rv_InitLibraries(nullptr), 0);
     EXPECT_TRUE(rvlib::isBound());
     Rv_FreeLibraries();
@@ -31,7 +30,7 @@ TEST(RvLibrary, WithoutRootEveryOperationAnswersNotLoadedUntilARootIsNamed) {
 
 TEST(RvLibrary, ALibraryLackingOperationsStillBinds) {
     TempRuntimeRoot root{{false, false, false}};
-    root.copyIn(VAXO_TEST_PARTIAL_RVLIB, "bin/librvlib5.so");
+    root.copyLibrary(VAXO_TEST_PARTIAL_RVLIB, "rvlib5");
     EXPECT_EQ(Rv_InitLibraries(root.root().c_str()), 0);
     EXPECT_EQ(Rv_getBoardType(3), 4242);
     EXPECT_EQ(Rv_AcquireEx(nullptr, 0, -1, 2, nullptr), -2130);

@@ -1,22 +1,26 @@
 #pragma once
-// A small host: loads the adapter library with dlopen and resolves its fifteen exports by name,
-// exactly as the machine-vision host does.
+// A small host: loads the adapter library and resolves its fifteen exports by name, exactly as
+// the machine-vision host does.
 
-#include <dlfcn.h>
-
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "adapter/HostStructures.h"
 #include "adapter/VaxoOrvexAdapter.h"
+#include "platform/SharedLibrary.h"
 
 namespace vaxo::test {
 
 class AdapterHost {
   public:
-    explicit AdapterHost(const std::string& path) {
-        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
+    explicit AdapterHost(const std::string& path)
+        // The adapter pins itself once it has looked for its runtime root; unloading is the
+        // loader's business, so the module stays loaded when the host goes.
+        : library_(std::make_unique<templates::platform::SharedLibrary>(path, false, true)) {
+        if (library_->handle() == nullptr) {
+            throw std::runtime_error("cannot load " + path + ": " + library_->errorText());
+        }
         bind(GetVideoChannel, "GetVideoChannel");
         bind(SetupCommonParams, "SetupCommonParams");
         bind(ReleaseVideoChannel, "ReleaseVideoChannel");
@@ -35,11 +39,8 @@ class AdapterHost {
     }
     AdapterHost(const AdapterHost&) = delete;
     AdapterHost& operator=(const AdapterHost&) = delete;
-    // The adapter pins itself once it has looked for its runtime root; unloading is the loader's
-    // business, so the handle is simply dropped.
-    ~AdapterHost() = default;
 
-    void* symbol(const char* name) const { return ::dlsym(handle_, name); }
+    void* symbol(const char* name) const { return library_->symbol(name); }
 
     decltype(&::GetVideoChannel) GetVideoChannel = nullptr;
     decltype(&::SetupCommonParams) SetupCommonParams = nullptr;
@@ -60,11 +61,11 @@ class AdapterHost {
   private:
     template <typename Function>
     void bind(Function& target, const char* name) {
-        target = reinterpret_cast<Function>(::dlsym(handle_, name));
+        target = reinterpret_cast<Function>(library_->symbol(name));
         if (target == nullptr) throw std::runtime_error(std::string("missing export ") + name);
     }
 
-    void* handle_ = nullptr;
+    std::unique_ptr<templates::platform::SharedLibrary> library_;
 };
 
 }  // namespace vaxo::test

@@ -1,14 +1,11 @@
 #pragma once
-// The adapter loaded with dlopen from a temporary runtime root over the simulated frame-grabber
+// The adapter loaded from a temporary runtime root over the simulated frame-grabber
 // library, with one board (index 0) whose applet free-runs at the simulator's full rate (frame
 // rate 0: a frame whenever a buffer is free). The applet has `processes` processes of one RGB24
 // DMA channel each, so channel i (handle i + 1) is process i. Used by the concurrency tests and
 // the soak tool; both drive the adapter through its exports only.
 
-#include <dlfcn.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +15,8 @@
 #include "adapter/HostStructures.h"
 #include "sim/include/rvlib5_sim.h"
 #include "tests/support/AdapterHost.h"
+#include "tests/support/ProcessEnvironment.h"
+#include "tests/support/SimControls.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace vaxo::test {
@@ -31,7 +30,7 @@ class FreeRunningAdapter {
     explicit FreeRunningAdapter(int processes) : root_({true, false, true}) {
         root_.writeFile("share/rvsim/boards.json",
                         R"({"boards": [{"index": 0, "type": 2897, "name": "Orvex GEV"}]})");
-        ::setenv("RVSIM_CONFIG", root_.path("share/rvsim/boards.json").c_str(), 1);
+        setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
         std::string applet =
             R"({"name": "FreeRun", "frameRate": 0, "triggerMode": "freeRun", "processes": [)";
         for (int p = 0; p < processes; ++p) {
@@ -41,22 +40,18 @@ class FreeRunningAdapter {
         }
         root_.writeFile("applets/freerun.bsx", applet + "]}");
         for (int board = 0; board < 8; ++board) {
-            ::unsetenv(("VAXO_ORVEX_APPLET_" + std::to_string(board)).c_str());
+            unsetEnvironment("VAXO_ORVEX_APPLET_" + std::to_string(board));
         }
-        ::setenv("VAXO_ORVEX_APPLET_0", root_.path("applets/freerun.bsx").c_str(), 1);
+        setEnvironment("VAXO_ORVEX_APPLET_0", root_.path("applets/freerun.bsx"));
         host_ = std::make_unique<AdapterHost>(root_.adapterPath());
     }
 
     AdapterHost& host() { return *host_; }
 
-    // A simulator control, bound from the library the adapter loaded.
+    // A simulator control, bound from the library the adapter loads.
     template <typename Function>
     Function control(const char* name) const {
-        void* library = ::dlopen((root_.bin() + "/librvlib5.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (library == nullptr) throw std::runtime_error("the simulator is not loaded");
-        auto function = reinterpret_cast<Function>(::dlsym(library, name));
-        if (function == nullptr) throw std::runtime_error(std::string("no control ") + name);
-        return function;
+        return controls_.get<Function>(name);
     }
 
     RvSimCounters counters(unsigned dma) const {
@@ -86,6 +81,7 @@ class FreeRunningAdapter {
   private:
     TempRuntimeRoot root_;
     std::unique_ptr<AdapterHost> host_;
+    SimControls controls_{root_, "rvlib5"};
 };
 
 }  // namespace vaxo::test

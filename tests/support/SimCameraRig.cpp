@@ -1,6 +1,5 @@
 #include "tests/support/SimCameraRig.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/LibraryInitController.h"
@@ -8,6 +7,7 @@
 #include "rvlib/BoardWrapper.h"
 #include "rvlib/RvLibrary.h"
 #include "sim/include/rvlib5_sim.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 
@@ -23,27 +23,26 @@ Function SimCameraRig::control(const SharedLibrary* library, const char* name) c
 SimCameraRig::SimCameraRig(const Options& options) {
     root_ = std::make_unique<TempRuntimeRoot>(
         TempRuntimeRoot::Contents{false, options.dispatcher, true});
-    if (options.enxlib) root_->copyIn(VAXO_TEST_ENXLIB_PATH, "bin/libenxlib.so");
-    if (options.genicam) root_->copyIn(VAXO_TEST_GENICAM_PATH, "bin/libvaxo_genicam.so");
+    if (options.enxlib) root_->copyLibrary(VAXO_TEST_ENXLIB_PATH, "enxlib");
+    if (options.genicam) root_->copyLibrary(VAXO_TEST_GENICAM_PATH, "vaxo_genicam");
     root_->writeFile("share/rvsim/boards.json", options.boards);
-    ::setenv("RVSIM_CONFIG", root_->path("share/rvsim/boards.json").c_str(), 1);
-    ::setenv("VAXODIR5_64", root_->root().c_str(), 1);
+    setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
+    setEnvironment("VAXODIR5_64", root_->root());
     if (options.dispatcher) {
-        ::setenv("QUELLOR_LEVELS", "vaxo.Orvex.CameraConnector=1", 1);
-        ::setenv("QUELLOR_FILE", root_->path("quellor.log").c_str(), 1);
+        setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.CameraConnector=1");
+        setEnvironment("QUELLOR_FILE", root_->path("quellor.log"));
         LibraryInitController::init();
         logging_ = true;
     }
     Rv_InitLibraries(root_->root().c_str());
     // The same modules the adapter's bindings load (a second load of a path shares the module),
     // kept loaded for the controls.
-    rvlib_ = std::make_unique<SharedLibrary>(root_->bin() + "/librvlib5.so", false, true);
+    rvlib_ = std::make_unique<SharedLibrary>(root_->libraryPath("rvlib5"), false, true);
     if (options.enxlib) {
-        enxlib_ = std::make_unique<SharedLibrary>(root_->bin() + "/libenxlib.so", false, true);
+        enxlib_ = std::make_unique<SharedLibrary>(root_->libraryPath("enxlib"), false, true);
     }
     if (options.genicam) {
-        genicam_ =
-            std::make_unique<SharedLibrary>(root_->bin() + "/libvaxo_genicam.so", false, true);
+        genicam_ = std::make_unique<SharedLibrary>(root_->libraryPath("vaxo_genicam"), false, true);
     }
 }
 

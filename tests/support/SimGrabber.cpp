@@ -1,13 +1,11 @@
 #include "tests/support/SimGrabber.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "rvlib/RvLibrary.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 
@@ -16,11 +14,10 @@ SimGrabber::SimGrabber(const std::string& appletJson) {
     root_->copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
                   "share/rvsim/boards.json");
     root_->writeFile("applets/test.bsx", appletJson);
-    ::setenv("RVSIM_CONFIG", root_->path("share/rvsim/boards.json").c_str(), 1);
+    setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
     // Bound from the named root, wherever the test executable lives.
     Rv_InitLibraries(root_->root().c_str());
-    library_ = ::dlopen(root_->bin().append("/librvlib5.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library_ == nullptr) throw std::runtime_error("the simulated library was not loaded");
+    controls_ = std::make_unique<SimControls>(*root_, "rvlib5");
     handle_ = Rv_InitEx(root_->path("applets/test.bsx").c_str(), 0, 0);
     if (handle_ == nullptr) {
         throw std::runtime_error("Rv_InitEx failed: " +
@@ -43,9 +40,7 @@ std::string SimGrabber::triggeredApplet(unsigned width, unsigned height, const c
 
 template <typename Function>
 Function SimGrabber::control(const char* name) const {
-    auto function = reinterpret_cast<Function>(::dlsym(library_, name));
-    if (function == nullptr) throw std::runtime_error(std::string("no simulator control ") + name);
-    return function;
+    return controls_->get<Function>(name);
 }
 
 void SimGrabber::trigger(unsigned dma, unsigned count) const {

@@ -6,6 +6,7 @@
 
 #include "sim/include/rvlib5.h"
 #include "sim/include/rvlib5_sim.h"
+#include "tests/support/SimControls.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace vaxo::test {
@@ -44,7 +45,7 @@ class SimGrabber {
     Function control(const char* name) const;
 
     std::unique_ptr<TempRuntimeRoot> root_;
-    void* library_ = nullptr;
+    std::unique_ptr<SimControls> controls_;
     RvGrabber* handle_ = nullptr;
 };
 

@@ -1,11 +1,10 @@
 #include "tests/support/SimRuntime.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "rvlib/RvLibrary.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 
@@ -13,11 +12,10 @@ SimRuntime::SimRuntime() {
     root_ = std::make_unique<TempRuntimeRoot>(TempRuntimeRoot::Contents{false, false, true});
     root_->copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
                   "share/rvsim/boards.json");
-    ::setenv("RVSIM_CONFIG", root_->path("share/rvsim/boards.json").c_str(), 1);
+    setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
     // Bound from the named root, wherever the test executable lives.
     Rv_InitLibraries(root_->root().c_str());
-    library_ = ::dlopen(root_->bin().append("/librvlib5.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library_ == nullptr) throw std::runtime_error("the simulated library was not loaded");
+    controls_ = std::make_unique<SimControls>(*root_, "rvlib5");
 }
 
 SimRuntime::~SimRuntime() { Rv_FreeLibraries(); }
@@ -29,14 +27,14 @@ std::string SimRuntime::writeFile(const std::string& relativePath,
 }
 
 std::string SimRuntime::sampleApplet(const std::string& fileName) {
-    return std::string(VAXO_TEST_SAMPLE_APPLET_DIR) + "/" + fileName;
+    return (std::filesystem::path(VAXO_TEST_SAMPLE_APPLET_DIR) / fileName)
+        .make_preferred()
+        .string();
 }
 
 template <typename Function>
 Function SimRuntime::control(const char* name) const {
-    auto function = reinterpret_cast<Function>(::dlsym(library_, name));
-    if (function == nullptr) throw std::runtime_error(std::string("no simulator control ") + name);
-    return function;
+    return controls_->get<Function>(name);
 }
 
 void SimRuntime::injectFailure(const char* operation, std::int64_t code, bool always) const {

@@ -7,6 +7,7 @@
 
 #include "sim/include/rvlib5.h"
 #include "sim/include/rvlib5_sim.h"
+#include "tests/support/SimControls.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace vaxo::test {
@@ -42,7 +43,7 @@ class SimRuntime {
     Function control(const char* name) const;
 
     std::unique_ptr<TempRuntimeRoot> root_;
-    void* library_ = nullptr;
+    std::unique_ptr<SimControls> controls_;
 };
 
 }  // namespace vaxo::test

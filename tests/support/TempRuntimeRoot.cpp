@@ -1,8 +1,8 @@
 #include "tests/support/TempRuntimeRoot.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,17 +13,33 @@ namespace fs = std::filesystem;
 
 namespace vaxo::test {
 
-TempRuntimeRoot::TempRuntimeRoot(const Contents& contents) {
-    std::string pattern = (fs::temp_directory_path() / "vaxo-root-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+namespace {
+
+// A folder of its own below the system's temporary folder: a random name, taken only when
+// nothing of that name exists yet.
+std::string makeTemporaryFolder() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const fs::path parent = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << "vaxo-root-" << std::hex << random();
+        const fs::path folder = parent / name.str();
+        if (fs::create_directory(folder)) return folder.string();
+    }
+    throw std::runtime_error("cannot create a temporary folder below " + parent.string());
+}
+
+}  // namespace
+
+TempRuntimeRoot::TempRuntimeRoot(const Contents& contents) : root_(makeTemporaryFolder()) {
     fs::create_directories(bin());
     if (contents.adapter) {
-        adapterPath_ = root_ + "/" + contents.adapterFolder + "/libVaxoOrvexAdapter.so";
-        copyIn(builtAdapter(), contents.adapterFolder + "/libVaxoOrvexAdapter.so");
+        adapterPath_ = libraryPath("VaxoOrvexAdapter", contents.adapterFolder);
+        copyIn(builtAdapter(), contents.adapterFolder + "/" + libraryFile("VaxoOrvexAdapter"));
     }
-    if (contents.quellor) copyIn(builtQuellor(), "bin/libquellor.so");
-    if (contents.rvlib) copyIn(builtRvlib(), "bin/librvlib5.so");
+    if (contents.quellor) copyLibrary(builtQuellor(), "quellor");
+    if (contents.rvlib) copyLibrary(builtRvlib(), "rvlib5");
 }
 
 TempRuntimeRoot::~TempRuntimeRoot() {
@@ -31,17 +47,38 @@ TempRuntimeRoot::~TempRuntimeRoot() {
     fs::remove_all(root_, ignored);
 }
 
+std::string TempRuntimeRoot::path(const std::string& relativePath) const {
+    return (fs::path(root_) / fs::path(relativePath).make_preferred()).string();
+}
+
+std::string TempRuntimeRoot::libraryFile(const std::string& baseName) {
+#ifdef _WIN32
+    return baseName + ".dll";
+#else
+    return "lib" + baseName + ".so";
+#endif
+}
+
+std::string TempRuntimeRoot::libraryPath(const std::string& baseName,
+                                         const std::string& folder) const {
+    return path(folder + "/" + libraryFile(baseName));
+}
+
+void TempRuntimeRoot::copyLibrary(const std::string& source, const std::string& baseName) const {
+    copyIn(source, "bin/" + libraryFile(baseName));
+}
+
 void TempRuntimeRoot::copyIn(const std::string& source,
                              const std::string& relativeDestination) const {
-    fs::path destination = fs::path(root_) / relativeDestination;
+    const fs::path destination = path(relativeDestination);
     fs::create_directories(destination.parent_path());
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
 }
 
 void TempRuntimeRoot::writeFile(const std::string& relativePath, const std::string& content) const {
-    fs::path destination = fs::path(root_) / relativePath;
+    const fs::path destination = path(relativePath);
     fs::create_directories(destination.parent_path());
-    std::ofstream(destination) << content;
+    std::ofstream(destination, std::ios::binary) << content;
 }
 
 std::string TempRuntimeRoot::builtAdapter() { return VAXO_TEST_ADAPTER_PATH; }
@@ -56,6 +93,7 @@ bool TempRuntimeRoot::executableImpliesRoot() {
 }
 
 std::string readFile(const std::string& path) {
+    // Text mode: a record written as a line on Windows ends in "\r\n", read as "\n".
     std::ifstream in(path);
     std::stringstream content;
     content << in.rdbuf();

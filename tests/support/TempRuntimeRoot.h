@@ -5,7 +5,8 @@
 namespace vaxo::test {
 
 // A runtime root laid out in a fresh temporary directory for one test:
-// <root>/bin with copies of the chosen built libraries. Removed again on destruction.
+// <root>/bin with copies of the chosen built libraries. Removed again on destruction. Paths it
+// answers use the system's own separator, as the loader reports module paths.
 class TempRuntimeRoot {
   public:
     struct Contents {
@@ -22,12 +23,20 @@ class TempRuntimeRoot {
     TempRuntimeRoot& operator=(const TempRuntimeRoot&) = delete;
 
     const std::string& root() const { return root_; }
-    std::string bin() const { return root_ + "/bin"; }
+    std::string bin() const { return path("bin"); }
     std::string adapterPath() const { return adapterPath_; }
     // Copies a file into the root (relative destination path); creates the folders on the way.
     void copyIn(const std::string& source, const std::string& relativeDestination) const;
     void writeFile(const std::string& relativePath, const std::string& content) const;
-    std::string path(const std::string& relativePath) const { return root_ + "/" + relativePath; }
+    // <root>/<relativePath>; '/' in relativePath stands for the system's separator.
+    std::string path(const std::string& relativePath) const;
+
+    // The file name of a runtime library on this system: lib<baseName>.so, <baseName>.dll.
+    static std::string libraryFile(const std::string& baseName);
+    // The runtime library's path below the folder of the root ("bin" where the loader looks).
+    std::string libraryPath(const std::string& baseName, const std::string& folder = "bin") const;
+    // Copies a built library into <root>/bin under the runtime name of baseName.
+    void copyLibrary(const std::string& source, const std::string& baseName) const;
 
     static std::string builtAdapter();
     static std::string builtQuellor();
