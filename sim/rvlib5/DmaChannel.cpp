@@ -10,6 +10,13 @@ namespace rvsim {
 
 namespace {
 
+// How a free-running channel at frame rate 0 that found no free buffer looks again: first after
+// kFirstRecheck, the interval doubling up to kLastRecheck while the host keeps every buffer.
+constexpr std::chrono::microseconds kFirstRecheck{50};
+constexpr std::chrono::microseconds kLastRecheck{1000};
+// Handed-back buffers that wake such a thread at once: half the ring, at most this many.
+constexpr std::size_t kMaxWakeBatch = 8;
+
 bool isGeometry(int id) {
     return id == RV_WIDTH || id == RV_HEIGHT || id == RV_XOFFSET || id == RV_YOFFSET ||
            id == RV_FORMAT;
@@ -128,6 +135,8 @@ int DmaChannel::start(const std::shared_ptr<MemoryHead>& head, int64_t frameCoun
         pendingTriggers_ = 0;
         pendingErrors_.clear();
         busy_ = false;
+        starved_ = false;
+        wakeBatch_ = std::max<std::size_t>(1, std::min(head->ringSize() / 2, kMaxWakeBatch));
         head_ = head;
         running_ = true;
         thread_ = std::thread(&DmaChannel::run, this, ++runId_, head, generator, frameCount);
@@ -173,14 +182,22 @@ bool DmaChannel::isAcquisitionThread() const {
     return thread_.get_id() == std::this_thread::get_id();
 }
 
+// A register write on a board: the buffer is free again. The acquisition thread is woken only
+// when it waits for free buffers and enough of them are free; otherwise it finds the buffer
+// itself (see run()).
 int DmaChannel::handBack(MemoryHead& head, int64_t index) {
-    const int status = head.handBack(index);
-    if (status != RV_OK) return status;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        const int status = head.handBack(index);
+        if (status != RV_OK) return status;
         ++counters_.buffersHandedBack;
+        if (starved_ && &head == head_.get() && head.freeCount() >= wakeBatch_) {
+            starved_ = false;
+            wake = true;
+        }
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
     return RV_OK;
 }
 
@@ -254,6 +271,9 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
     bool paced = false;  // nextFrame holds the time of the next free-running frame
     Clock::time_point nextFrame;
     Clock::time_point lastActivity = Clock::now();
+    bool starving = false;  // frame rate 0 and no free buffer at the last look
+    Clock::duration recheck{};
+    Clock::time_point recheckAt;
     std::unique_lock<std::mutex> lock(mutex_);
     while (runId_ == runId) {
         const RvApcControl handler = handler_;
@@ -291,6 +311,7 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
 
         const bool triggered = parameters_.triggerMode() == RVSIM_SOFTWARE_TRIGGER;
         bool frameDue = false;
+        bool waitsForFree = false;
         if (frameCount > 0 && pictureNumber >= frameCount) {
             pendingTriggers_ = 0;
         } else if (triggered) {
@@ -314,13 +335,27 @@ void DmaChannel::run(uint64_t runId, std::shared_ptr<MemoryHead> head,
         } else {
             paced = false;
             frameDue = head->hasFree();  // as fast as buffers come back
+            if (!frameDue) {
+                waitsForFree = true;
+                if (!starving) {
+                    recheck = kFirstRecheck;
+                    recheckAt = now + recheck;
+                } else if (now >= recheckAt) {
+                    recheck = std::min<Clock::duration>(recheck * 2, kLastRecheck);
+                    recheckAt = now + recheck;
+                }
+                wakeAt = std::min(wakeAt, recheckAt);
+            }
         }
+        starving = waitsForFree;
         if (!frameDue) {
+            starved_ = waitsForFree;
             if (wakeAt == Clock::time_point::max()) {
                 cv_.wait(lock);
             } else {
                 cv_.wait_until(lock, wakeAt);
             }
+            starved_ = false;
             continue;
         }
 

@@ -23,8 +23,9 @@ class MemoryHead;
 //
 // Threads: host threads call every public operation; the acquisition thread (one per started
 // acquisition) runs run() and calls the registered callback with no lock held, so a callback may
-// call back into the library, stop included. mutex_ guards every field below it; cv_ wakes the
-// acquisition thread (stop, trigger, error, hand-back, parameter change) and waitIdle() callers.
+// call back into the library, stop included. mutex_ guards every field below it and is taken
+// before a memory head's own; cv_ wakes the acquisition thread (stop, trigger, error, parameter
+// change, a batch of handed-back buffers) and waitIdle() callers.
 class DmaChannel {
   public:
     DmaChannel(int dmaId, const DmaDescription& dma, double frameRate, int appletTriggerMode,
@@ -91,6 +92,12 @@ class DmaChannel {
     std::deque<int64_t> pendingErrors_;
     bool busy_ = false;  // the acquisition thread is writing a frame or inside the callback
     bool callbackInFlight_ = false;  // a handler copied under mutex_ is about to run or running
+    // Free-running at frame rate 0 with no free buffer, the acquisition thread looks at the ring
+    // again at growing intervals, as a board's DMA engine finds handed-back buffers itself, so a
+    // hand-back costs no wake-up. starved_: it is waiting so; a hand-back that frees wakeBatch_
+    // buffers of its head wakes it at once.
+    bool starved_ = false;
+    std::size_t wakeBatch_ = 1;
     RvSimCounters counters_{};
     std::thread thread_;
 };

@@ -45,11 +45,14 @@ int MemoryHead::beginAcquisition(std::size_t frameSize) {
     for (const auto& slot : slots_) {
         if (slot.data != nullptr && slot.size < frameSize) return RV_ERR_INVALID_MEMORY;
     }
+    ringSize_ = 0;
     for (auto& slot : slots_) {
         slot.state = State::Free;
         slot.pictureNumber = 0;
         slot.timestamp = 0;
+        if (slot.data != nullptr) ++ringSize_;
     }
+    freeCount_ = ringSize_;
     cursor_ = 0;
     inUse_ = true;
     return RV_OK;
@@ -62,12 +65,14 @@ void MemoryHead::endAcquisition() {
 
 int64_t MemoryHead::claimNextFree() {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (freeCount_ == 0) return -1;
     for (std::size_t step = 0; step < slots_.size(); ++step) {
         const std::size_t index = (cursor_ + step) % slots_.size();
         Slot& slot = slots_[index];
         if (slot.data != nullptr && slot.state == State::Free) {
             slot.state = State::Filling;
             slot.pictureNumber = 0;
+            --freeCount_;
             cursor_ = (index + 1) % slots_.size();
             return static_cast<int64_t>(index);
         }
@@ -95,10 +100,17 @@ void MemoryHead::publish(int64_t index, int64_t pictureNumber, uint64_t timestam
 
 bool MemoryHead::hasFree() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& slot : slots_) {
-        if (slot.data != nullptr && slot.state == State::Free) return true;
-    }
-    return false;
+    return freeCount_ > 0;
+}
+
+std::size_t MemoryHead::freeCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return freeCount_;
+}
+
+std::size_t MemoryHead::ringSize() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ringSize_;
 }
 
 int MemoryHead::handBack(int64_t index) {
@@ -107,6 +119,7 @@ int MemoryHead::handBack(int64_t index) {
     Slot& slot = slots_[static_cast<std::size_t>(index)];
     if (slot.data == nullptr || slot.state != State::Blocked) return RV_ERR_INVALID_VALUE;
     slot.state = State::Free;
+    ++freeCount_;
     return RV_OK;
 }
 

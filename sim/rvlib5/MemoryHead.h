@@ -34,6 +34,9 @@ class MemoryHead {
     std::size_t size(int64_t index) const;
     void publish(int64_t index, int64_t pictureNumber, uint64_t timestamp);
     bool hasFree() const;
+    // Free buffers of the running acquisition, and buffers added when it began.
+    std::size_t freeCount() const;
+    std::size_t ringSize() const;
 
     // Gives a blocked buffer (counted from 0) back to the ring.
     int handBack(int64_t index);
@@ -62,6 +65,10 @@ class MemoryHead {
     // Sum of the sizes of the added buffers, so that adding stays constant time for large rings.
     std::size_t addedSize_ = 0;
     std::size_t cursor_ = 0;  // where the search for the next free buffer starts
+    // Kept by beginAcquisition, claimNextFree and handBack so that the acquisition thread's
+    // question "is a buffer free?" costs no scan of the ring.
+    std::size_t freeCount_ = 0;
+    std::size_t ringSize_ = 0;
     bool inUse_ = false;
     const LiveCounts::Token live_{LiveCounts::Kind::MemoryHead};
 };

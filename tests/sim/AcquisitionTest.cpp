@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -337,6 +338,48 @@ TEST_F(AcquisitionTest, FreeingTheGrabberStopsItsAcquisition) {
     EXPECT_EQ(log.pictures().size(), atFree);
     EXPECT_EQ(Rv_FreeMemHead(grabber_, ring->head()), RV_ERR_INVALID_HANDLE);
     ring.reset();
+}
+
+// At frame rate 0 with the whole ring held, every buffer the host gives back is filled with the
+// next picture: one alone (the thread finds it at its next look at the ring) as well as a batch
+// (which wakes the thread), many times over, so that hand-backs meet the thread going to sleep.
+TEST_F(AcquisitionTest, AtFrameRateZeroEveryHandedBackBufferIsFilledAgain) {
+    const int32_t freeRun = RVSIM_FREE_RUN;
+    ASSERT_EQ(Rv_setParameterWithType(grabber_, 5000, &freeRun, 0, RV_PARAM_INT), RV_OK);
+    struct Case {
+        std::size_t buffers;
+        std::size_t handedBackTogether;
+    };
+    for (const Case& c : {Case{5, 1}, Case{5, 2}, Case{5, 4}, Case{16, 16}, Case{1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.buffers) + " buffers, " +
+                     std::to_string(c.handedBackTogether) + " handed back together");
+        BufferRing ring(grabber_, c.buffers, kFrameSize);
+        PictureLog log;
+        start(ring, log);
+        std::size_t expected = c.buffers;
+        ASSERT_TRUE(log.waitFor(expected));
+        int64_t oldest = 1;
+        for (int round = 0; round < 30; ++round) {
+            for (std::size_t n = 0; n < c.handedBackTogether; ++n, ++oldest) {
+                const int64_t buffer =
+                    Rv_getImageEx(grabber_, RV_IMAGE_BUFFER_NUMBER, oldest, 0, 0, ring.head());
+                ASSERT_GE(buffer, 0);
+                ASSERT_EQ(Rv_setStatusEx(grabber_, RV_STATUS_UNBLOCK, buffer + 1, 0, ring.head()),
+                          RV_OK);
+            }
+            expected += c.handedBackTogether;
+            ASSERT_TRUE(log.waitFor(expected)) << "round " << round;
+        }
+        ASSERT_EQ(RvSim_waitIdle(0, 0, 5000), RV_OK);
+        EXPECT_EQ(Rv_getStatusEx(grabber_, RV_STATUS_BLOCKED_BUFFERS, 0, 0, ring.head()),
+                  static_cast<int64_t>(c.buffers));
+        const RvSimCounters after = counters();
+        EXPECT_EQ(after.framesDelivered, expected);
+        EXPECT_EQ(after.framesLost, 0u);
+        EXPECT_EQ(log.pictures().back(), static_cast<int64_t>(expected));
+        EXPECT_EQ(Rv_stopAcquireEx(grabber_, 0, ring.head(), 0), RV_OK);
+        EXPECT_EQ(Rv_registerApcHandler(grabber_, 0, nullptr, 0), RV_OK);
+    }
 }
 
 }  // namespace
