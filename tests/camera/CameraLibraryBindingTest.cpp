@@ -3,16 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "camera/EnxLibrary.h"
 #include "camera/OcmLibrary.h"
 #include "sim/include/rvlib5.h"
+#include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
+using vaxo::test::setEnvironment;
 using vaxo::test::TempRuntimeRoot;
 
 // A runtime root named by VAXODIR5_64 with the frame-grabber library and the default boards
@@ -25,12 +26,12 @@ class CameraLibraryBinding : public ::testing::Test {
         }
         root_.copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
                      "share/rvsim/boards.json");
-        ::setenv("RVSIM_CONFIG", root_.path("share/rvsim/boards.json").c_str(), 1);
-        ::setenv("VAXODIR5_64", root_.root().c_str(), 1);
+        setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
+        setEnvironment("VAXODIR5_64", root_.root());
     }
     void copyInCameraLibraries() const {
-        root_.copyIn(VAXO_TEST_ENXLIB_PATH, "bin/libenxlib.so");
-        root_.copyIn(VAXO_TEST_GENICAM_PATH, "bin/libvaxo_genicam.so");
+        root_.copyLibrary(VAXO_TEST_ENXLIB_PATH, "enxlib");
+        root_.copyLibrary(VAXO_TEST_GENICAM_PATH, "vaxo_genicam");
     }
 
     TempRuntimeRoot root_{TempRuntimeRoot::Contents{false, false, true}};
@@ -86,15 +87,14 @@ TEST_F(CameraLibraryBinding, GenICamLibraryOpensOnAGrabberOfTheFrameGrabberLibra
 TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
     std::string error;
     EXPECT_FALSE(camera::bindEnxLibrary(&error));
-    EXPECT_EQ(error.rfind("The GigE camera library " + root_.root() +
-                              "/bin/libenxlib.so cannot "
-                              "be loaded: ",
-                          0),
-              0u)
+    EXPECT_EQ(
+        error.rfind(
+            "The GigE camera library " + root_.libraryPath("enxlib") + " cannot be loaded: ", 0),
+        0u)
         << error;
     EXPECT_FALSE(camera::bindOcmLibrary(&error));
-    EXPECT_EQ(error.rfind("The GenICam camera library " + root_.root() +
-                              "/bin/libvaxo_genicam.so cannot be loaded: ",
+    EXPECT_EQ(error.rfind("The GenICam camera library " + root_.libraryPath("vaxo_genicam") +
+                              " cannot be loaded: ",
                           0),
               0u)
         << error;
@@ -115,18 +115,55 @@ TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
     EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), ENX_OK) << "bound on the next call";
     EXPECT_TRUE(camera::bindEnxLibrary());
     EXPECT_EQ(camera::Enx_freeBoard(board), ENX_OK);
+#ifdef _WIN32
+    // Windows finds the GenICam library's import of rvlib5.dll among the modules already loaded,
+    // not in the library's own folder (as Linux does through its run path): the frame-grabber
+    // library comes first, as the adapter has it before any grabber exists.
+    ASSERT_EQ(Rv_InitLibraries(nullptr), 0);
+#endif
     EXPECT_TRUE(camera::bindOcmLibrary());
+#ifdef _WIN32
+    Rv_FreeLibraries();
+#endif
 }
 
 TEST_F(CameraLibraryBinding, ALibraryLackingAnOrdinalStaysUnboundAndNamesIt) {
-    root_.copyIn(VAXO_TEST_PARTIAL_ENXLIB_PATH, "bin/libenxlib.so");
+    root_.copyLibrary(VAXO_TEST_PARTIAL_ENXLIB_PATH, "enxlib");
     std::string error;
     EXPECT_FALSE(camera::bindEnxLibrary(&error));
-    EXPECT_EQ(error, "The GigE camera library " + root_.root() +
-                         "/bin/libenxlib.so lacks ordinal 44 (Enx_getCameraByIndex).");
+    EXPECT_EQ(error, "The GigE camera library " + root_.libraryPath("enxlib") +
+                         " lacks ordinal 44 (Enx_getCameraByIndex).");
     EnxBoardHandle board = nullptr;
     EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound)
         << "no operation of a broken library is called, not even one that resolved";
+}
+
+// A file in the library's place that the system cannot load (no image at all, or a library of
+// another system): the error names the path, and nothing is bound.
+TEST_F(CameraLibraryBinding, AFileThatIsNoLoadableLibraryFailsClearly) {
+    for (const char* content : {"not a library",
+                                "\x7f"
+                                "ELF\2\1\1",
+                                "MZ"}) {
+        SCOPED_TRACE(content);
+        root_.writeFile("bin/" + TempRuntimeRoot::libraryFile("enxlib"), content);
+        root_.writeFile("bin/" + TempRuntimeRoot::libraryFile("vaxo_genicam"), content);
+        std::string error;
+        EXPECT_FALSE(camera::bindEnxLibrary(&error));
+        EXPECT_EQ(error.rfind("The GigE camera library " + root_.libraryPath("enxlib") +
+                                  " cannot be loaded: ",
+                              0),
+                  0u)
+            << error;
+        EXPECT_FALSE(camera::bindOcmLibrary(&error));
+        EXPECT_EQ(error.rfind("The GenICam camera library " + root_.libraryPath("vaxo_genicam") +
+                                  " cannot be loaded: ",
+                              0),
+                  0u)
+            << error;
+    }
+    EnxBoardHandle board = nullptr;
+    EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound);
 }
 
 }  // namespace

@@ -458,7 +458,7 @@ TEST_F(EnxLibraryMissingTest, InitializeFailsWithTheLibraryPath) {
     const std::string expected =
         "AIKException: Command could not be executed. (The GigE camera "
         "library " +
-        rig->root().bin() + "/libenxlib.so cannot be loaded: ";
+        rig->root().libraryPath("enxlib") + " cannot be loaded: ";
     EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
     EXPECT_EQ(text.back(), ')');
     EXPECT_EQ(connector->state(), CameraConnector::NotInitialized);

@@ -241,7 +241,7 @@ TEST_F(OcmLibraryMissingTest, InitializeFailsWithTheLibraryPath) {
     const std::string text =
         failureText([&] { connector->features()->execute("InitializeCameraConnector"); });
     const std::string expected = std::string(kCommandFailed) + "The GenICam camera library " +
-                                 rig.root().bin() + "/libvaxo_genicam.so cannot be loaded: ";
+                                 rig.root().libraryPath("vaxo_genicam") + " cannot be loaded: ";
     EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
     EXPECT_EQ(connector->state(), CameraConnector::NotInitialized);
 }

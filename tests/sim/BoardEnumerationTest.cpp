@@ -1,8 +1,8 @@
-#include <cstdlib>
 #include <string>
 
 #include "platform/SharedLibrary.h"
 #include "tests/sim/SimFixture.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 namespace {
@@ -65,15 +65,14 @@ TEST_F(BoardEnumerationTest, NestedInitialisationKeepsStateUntilTheOutermostRele
 
 TEST_F(BoardEnumerationTest, OutermostInitialisationRereadsTheConfiguration) {
     Rv_FreeLibraries();
-    ::setenv("RVSIM_CONFIG", writeFile("broken.json", "{\"boards\": [ {\"index\": 9").c_str(), 1);
+    setEnvironment("RVSIM_CONFIG", writeFile("broken.json", "{\"boards\": [ {\"index\": 9"));
     EXPECT_EQ(Rv_InitLibraries(nullptr), RV_ERR_CANNOT_INIT);
     EXPECT_EQ(Rv_getBoardType(0), -1);
     Rv_FreeLibraries();
 
-    ::setenv(
+    setEnvironment(
         "RVSIM_CONFIG",
-        writeFile("one.json", R"({"boards": [{"index": 2, "type": 30016, "name": "X"}]})").c_str(),
-        1);
+        writeFile("one.json", R"({"boards": [{"index": 2, "type": 30016, "name": "X"}]})"));
     EXPECT_EQ(Rv_InitLibraries(nullptr), RV_OK);
     EXPECT_EQ(Rv_getBoardType(0), -1);
     EXPECT_EQ(Rv_getBoardType(2), 30016);
@@ -88,7 +87,7 @@ TEST_F(BoardEnumerationTest, NumbersOutsideTheirFieldMakeTheFileMalformed) {
                                R"({"boards": [{"index": 4294967298, "type": 30016, "name": "X"}]})",
                                R"({"timestampFrequency": -1e300, "boards": []})"}) {
         Rv_FreeLibraries();
-        ::setenv("RVSIM_CONFIG", writeFile("numbers.json", boards).c_str(), 1);
+        setEnvironment("RVSIM_CONFIG", writeFile("numbers.json", boards));
         EXPECT_EQ(Rv_InitLibraries(nullptr), RV_ERR_CANNOT_INIT) << boards;
         EXPECT_EQ(Rv_getBoardType(2), -1) << boards;
     }
@@ -96,12 +95,12 @@ TEST_F(BoardEnumerationTest, NumbersOutsideTheirFieldMakeTheFileMalformed) {
 
 // Without RVSIM_CONFIG a library copied into a runtime root reads <root>/share/rvsim/boards.json.
 TEST(DefaultConfiguration, IsReadBesideTheLibrary) {
-    ::unsetenv("RVSIM_CONFIG");
+    unsetEnvironment("RVSIM_CONFIG");
     TempRuntimeRoot root({.rvlib = true});
     root.writeFile("share/rvsim/boards.json",
                    R"({"boards": [{"index": 3, "type": 2898, "name": "Orvex VX-GEV Dual"}]})");
     // Kept loaded, as clients keep it: the library's process-wide state lives until exit.
-    templates::platform::SharedLibrary library(root.bin() + "/librvlib5.so", false, true);
+    templates::platform::SharedLibrary library(root.libraryPath("rvlib5"), false, true);
     ASSERT_NE(library.handle(), nullptr) << library.errorText();
     auto getBoardType = reinterpret_cast<int (*)(int)>(library.symbol("Rv_getBoardType"));
     ASSERT_NE(getBoardType, nullptr);

@@ -1,9 +1,10 @@
 #include "tests/sim/CameraLibraryFixture.h"
 
-#include <cstdlib>
+#include <filesystem>
 
 #include "sim/include/enxlib_sim.h"
 #include "sim/include/vaxo_genicam_sim.h"
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 
@@ -36,16 +37,18 @@ const char* const CameraLibraryFixture::kBoards = R"({
 
 CameraLibraryFixture::CameraLibraryFixture() {
     root_.writeFile("share/rvsim/boards.json", kBoards);
-    ::setenv("RVSIM_CONFIG", root_.path("share/rvsim/boards.json").c_str(), 1);
-    const std::string bin =
-        TempRuntimeRoot::builtRvlib().substr(0, TempRuntimeRoot::builtRvlib().rfind('/'));
-    root_.copyIn(bin + "/libenxlib.so", "bin/libenxlib.so");
-    root_.copyIn(bin + "/libvaxo_genicam.so", "bin/libvaxo_genicam.so");
+    setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
+    // The camera libraries are built beside the frame-grabber library.
+    const std::filesystem::path bin =
+        std::filesystem::path(TempRuntimeRoot::builtRvlib()).parent_path();
+    for (const char* name : {"enxlib", "vaxo_genicam"}) {
+        root_.copyLibrary((bin / TempRuntimeRoot::libraryFile(name)).string(), name);
+    }
     // Kept loaded like the adapter keeps them: the libraries' state lives for the process.
     enxlib_ = std::make_unique<vaxo::templates::platform::SharedLibrary>(
-        root_.bin() + "/libenxlib.so", false, true);
+        root_.libraryPath("enxlib"), false, true);
     genicam_ = std::make_unique<vaxo::templates::platform::SharedLibrary>(
-        root_.bin() + "/libvaxo_genicam.so", false, true);
+        root_.libraryPath("vaxo_genicam"), false, true);
     EXPECT_NE(enxlib_->handle(), nullptr) << enxlib_->errorText();
     EXPECT_NE(genicam_->handle(), nullptr) << genicam_->errorText();
     Rv_InitLibraries(nullptr);

@@ -1,14 +1,15 @@
 #include "tests/sim/SimFixture.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/ProcessEnvironment.h"
 
 namespace vaxo::test {
 
 SimFixture::SimFixture() {
-    ::setenv("RVSIM_CONFIG", writeFile("boards.json", kBoards).c_str(), 1);
+    setEnvironment("RVSIM_CONFIG", writeFile("boards.json", kBoards));
     Rv_InitLibraries(nullptr);
 }
 
