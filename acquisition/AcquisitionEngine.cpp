@@ -6,8 +6,8 @@
 #include "acquisition/OldestFirstOverwriteStrategy.h"
 #include "acquisition/OldestFirstStrategy.h"
 #include "acquisition/RGB8PackedToPlanar.h"
-#include "adapter/AIKException.h"
-#include "adapter/Pending.h"
+#include "errors/AIKException.h"
+#include "errors/Pending.h"
 #include "rvlib/DmaPort.h"
 
 namespace {

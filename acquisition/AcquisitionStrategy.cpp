@@ -1,7 +1,7 @@
 #include "acquisition/AcquisitionStrategy.h"
 
 #include "acquisition/BufferAccess.h"
-#include "adapter/Pending.h"
+#include "errors/Pending.h"
 #include "platform/SystemClock.h"
 #include "rvlib/RvError.h"
 

@@ -1,7 +1,7 @@
 #include "acquisition/OldestFirstStrategy.h"
 
 #include "acquisition/BufferAccess.h"
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvError.h"
 #include "rvlib/RvLibrary.h"

@@ -3,12 +3,12 @@
 #include <exception>
 
 #include "acquisition/AcquisitionEngine.h"
-#include "adapter/AIKException.h"
 #include "adapter/AdapterFeatures.h"
 #include "adapter/AikVideoChannel.h"
 #include "adapter/FailedVideoChannel.h"
 #include "camera/EnxCameraConnector.h"
 #include "camera/OcmCameraConnector.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
 #include "rvlib/AppletLoader.h"

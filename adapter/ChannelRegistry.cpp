@@ -3,9 +3,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
 #include "adapter/BoardContainer.h"
 #include "adapter/VideoChannel.h"
+#include "errors/AIKException.h"
 #include "rvlib/RvLibrary.h"
 
 namespace {

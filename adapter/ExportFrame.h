@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "adapter/AIKException.h"
-#include "adapter/Pending.h"
+#include "errors/AIKException.h"
+#include "errors/Pending.h"
 
 class VideoChannel;
 

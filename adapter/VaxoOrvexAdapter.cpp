@@ -130,13 +130,17 @@ void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
     // A ring without buffers is not set up. A full ring is: OldestFirst fills every buffer
     // before the host fetches, and its images must still be described.
     if (port->buffers().empty()) throw AIKException("Acquisistion is not setup");
-    attributes.width = port->width();
-    attributes.height = port->height();
-    attributes.width2 = port->width();
+    // Each value is one read from the frame-grabber library; read once, written where the host
+    // keeps copies.
+    const auto width = port->width();
+    const auto height = port->height();
+    attributes.width = width;
+    attributes.height = height;
+    attributes.width2 = width;
     const bool planar = engine->isPlanar();
     attributes.pixelFormat = pixelFormatCode(port->format(), planar);
-    attributes.width3 = port->width();
-    attributes.height3 = port->height();
+    attributes.width3 = width;
+    attributes.height3 = height;
     try {
         attributes.xOffset = port->xOffset();
         attributes.yOffset = port->yOffset();

@@ -1,9 +1,9 @@
 #include "camera/CamPort.h"
 
-#include "adapter/AIKException.h"
 #include "camera/Camera.h"
 #include "camera/ConnectedConnection.h"
 #include "camera/NoConnection.h"
+#include "errors/AIKException.h"
 
 CamPort::CamPort(std::uint32_t portIndex)
     : portIndex_(portIndex), strategy_(std::make_shared<NoConnection>()) {}

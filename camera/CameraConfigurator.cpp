@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "adapter/AIKException.h"
 #include "camera/Camera.h"
+#include "errors/AIKException.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "adapter/AIKException.h"
 #include "camera/CamPort.h"
 #include "camera/Camera.h"
 #include "camera/CameraConfigurator.h"
 #include "camera/ConnectedConnection.h"
 #include "camera/ConnectionStrategy.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
 

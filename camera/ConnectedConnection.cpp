@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "adapter/AIKException.h"
 #include "camera/Camera.h"
+#include "errors/AIKException.h"
 
 ConnectedConnection::ConnectedConnection(std::shared_ptr<Camera> camera)
     : camera_(std::move(camera)) {}

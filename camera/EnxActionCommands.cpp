@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "adapter/AIKException.h"
 #include "camera/EnxCamera.h"
 #include "camera/EnxError.h"
 #include "camera/EnxLibrary.h"
+#include "errors/AIKException.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <exception>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
 #include "camera/EnxCamera.h"
 #include "camera/EnxError.h"
 #include "camera/EnxLibrary.h"
+#include "errors/AIKException.h"
 
 namespace {
 constexpr std::int32_t kDiscoveryTimeoutMs = 200;

@@ -1,9 +1,9 @@
 #include "camera/EnxCameraConfigurator.h"
 
-#include "adapter/AIKException.h"
 #include "camera/EnxCamera.h"
 #include "camera/EnxError.h"
 #include "camera/EnxLibrary.h"
+#include "errors/AIKException.h"
 
 namespace {
 void check(std::int32_t status) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AIKException.h"
 #include "camera/ConnectionStrategy.h"
 #include "camera/EnxActionCommands.h"
 #include "camera/EnxCamPort.h"
@@ -13,6 +12,7 @@
 #include "camera/EnxCameraConfigurator.h"
 #include "camera/EnxError.h"
 #include "camera/EnxLibrary.h"
+#include "errors/AIKException.h"
 #include "rvlib/AppletProcess.h"
 #include "rvlib/AppletWrapper.h"
 #include "rvlib/BoardWrapper.h"

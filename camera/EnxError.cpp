@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
 #include "camera/EnxLibrary.h"
+#include "errors/AIKException.h"
 
 namespace camera {
 

@@ -1,6 +1,6 @@
 #include "camera/NoConnection.h"
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 std::uint64_t NoConnection::cameraCount() const { return 0; }
 

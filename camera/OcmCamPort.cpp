@@ -1,9 +1,9 @@
 #include "camera/OcmCamPort.h"
 
-#include "adapter/AIKException.h"
 #include "camera/OcmCamera.h"
 #include "camera/OcmError.h"
 #include "camera/OcmLibrary.h"
+#include "errors/AIKException.h"
 
 OcmCamPort::OcmCamPort(std::uint32_t portIndex, OcmLibraryHandle libraryHandle)
     : CamPort(portIndex), libraryHandle_(libraryHandle) {}

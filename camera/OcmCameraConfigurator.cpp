@@ -1,9 +1,9 @@
 #include "camera/OcmCameraConfigurator.h"
 
-#include "adapter/AIKException.h"
 #include "camera/OcmCamera.h"
 #include "camera/OcmError.h"
 #include "camera/OcmLibrary.h"
+#include "errors/AIKException.h"
 
 namespace {
 void check(std::int32_t status) {

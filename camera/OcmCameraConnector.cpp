@@ -3,11 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "adapter/AIKException.h"
 #include "camera/OcmCamPort.h"
 #include "camera/OcmCameraConfigurator.h"
 #include "camera/OcmError.h"
 #include "camera/OcmLibrary.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "rvlib/AppletWrapper.h"
 

@@ -1,6 +1,6 @@
 #include "camera/OcmError.h"
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 namespace camera {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "features/FeatureObserver.h"
 #include "logging/Logging.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "logging/Logging.h"
 
 FeatureContainer::FeatureContainer() = default;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 template <typename T>
 NumberFeature<T>::NumberFeature() {

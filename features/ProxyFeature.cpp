@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 namespace {
 constexpr const char* kNotImplemented = "This function is not implemented.";

@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "adapter/AIKException.h"
 #include "adapter/HostStructures.h"
+#include "errors/AIKException.h"
 #include "features/BooleanFeature.h"
 #include "features/CommandFeature.h"
 #include "features/EnumerationFeature.h"

@@ -80,18 +80,24 @@ void Logging::initialize() {
     }
     setAttachedInstance(this);
     state_->descriptor.store(descriptor);
+    bool attached = true;
     try {
         descriptor->attach(this, &Logging::onDetach, &Logging::onSetLevel, &state_->registerLogger,
                            &state_->write);
     } catch (...) {
         // A dispatcher that cannot attach counts as absent; nothing is logged.
-        state_->descriptor.store(nullptr);
-        setAttachedInstance(nullptr);
-        state_->registerLogger = nullptr;
-        state_->write = nullptr;
-        state_->library->unload();
-        state_->library.reset();
+        attached = false;
     }
+    if (attached) return;
+    // Unloaded only after the handler has ended: the exception object may belong to the
+    // dispatcher's own runtime (a Windows DLL carries its own), which destroys it at the end of
+    // the handler.
+    state_->descriptor.store(nullptr);
+    setAttachedInstance(nullptr);
+    state_->registerLogger = nullptr;
+    state_->write = nullptr;
+    state_->library->unload();
+    state_->library.reset();
 }
 
 Logger* Logging::getLogger(const char* name) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
 #include "platform/Environment.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "platform/SharedLibrary.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvLibrary.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
 #include "rvlib/DmaObserver.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvError.h"
 #include "rvlib/RvLibrary.h"

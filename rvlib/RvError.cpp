@@ -1,6 +1,6 @@
 #include "rvlib/RvError.h"
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 namespace rvlib {
 

@@ -1,6 +1,6 @@
 #include "rvlib/TczLoader.h"
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "rvlib/AppletWrapper.h"
 #include "rvlib/RvLibrary.h"
 

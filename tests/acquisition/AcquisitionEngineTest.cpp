@@ -13,7 +13,7 @@
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/BufferAccess.h"
 #include "acquisition/OldestFirstOverwriteStrategy.h"
-#include "adapter/Pending.h"
+#include "errors/Pending.h"
 #include "rvlib/DmaPort.h"
 #include "tests/support/FailureText.h"
 #include "tests/support/SimGrabber.h"

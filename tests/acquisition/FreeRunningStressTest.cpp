@@ -17,8 +17,8 @@
 
 #include "acquisition/AcquisitionEngine.h"
 #include "acquisition/BufferAccess.h"
-#include "adapter/AIKException.h"
-#include "adapter/Pending.h"
+#include "errors/AIKException.h"
+#include "errors/Pending.h"
 #include "rvlib/DmaPort.h"
 #include "tests/support/SimGrabber.h"
 

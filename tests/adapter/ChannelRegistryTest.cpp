@@ -3,9 +3,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "adapter/AIKException.h"
 #include "adapter/ChannelRegistry.h"
 #include "adapter/VideoChannel.h"
+#include "errors/AIKException.h"
 #include "tests/support/FailureText.h"
 
 namespace {

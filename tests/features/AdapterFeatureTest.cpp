@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "features/BooleanFeature.h"
 #include "features/CommandFeature.h"
 #include "features/EnumerationFeature.h"

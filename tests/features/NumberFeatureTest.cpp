@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "features/NumberFeature.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 #include "logging/Logger.h"
 #include "rvlib/DmaObserver.h"
 #include "rvlib/DmaPort.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "adapter/AIKException.h"
+#include "errors/AIKException.h"
 
 namespace vaxo::test {
 
