@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "acquisition/AcquisitionEngine.h"
-#include "adapter/Pending.h"
+#include "errors/Pending.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvLibrary.h"
 #include "sim/include/rvlib5_sim.h"
