@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "sim/cameras/CameraSystemServices.h"
+#include "sim/rvlib5/SystemServices.h"
 
 namespace camsim {
 
@@ -105,13 +105,17 @@ CameraMachine CameraMachine::parse(const std::string& text) {
 }
 
 CameraMachine CameraMachine::load() {
-    std::string path = CameraSystemServices::environmentVariable("RVSIM_CONFIG");
+    using rvsim::SystemServices;
+    std::string path = SystemServices::environmentVariable("RVSIM_CONFIG");
     if (path.empty()) {
-        path = CameraSystemServices::besideOwnLibrary("../share/rvsim/boards.json");
-        if (path.empty()) return CameraMachine();
+        // The default boards file of the runtime root: <root>/share/rvsim beside <root>/bin.
+        const std::string own = SystemServices::ownLibraryPath();
+        if (own.empty()) return CameraMachine();
+        path = SystemServices::pathInFolder(SystemServices::folderOf(SystemServices::folderOf(own)),
+                                            "share/rvsim/boards.json");
     }
     std::string text;
-    if (!CameraSystemServices::readFile(path, text)) return CameraMachine();
+    if (!SystemServices::readFile(path, text)) return CameraMachine();
     try {
         return parse(text);
     } catch (const std::exception&) {
