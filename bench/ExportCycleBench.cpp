@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -524,6 +525,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every frame-sized block gets its own mapping, so the adapter's ring, the reference's ring
+    // and the host memory all start at the same offset within a page. Left to itself, malloc
+    // raises this threshold when a large block is freed (as the 37 MB ring is between runs), and
+    // later rings then land anywhere on the heap: the relative alignment of source and
+    // destination alone changes a 640x480 copy by up to a fifth, which would be measured as
+    // the adapter's cost or the reference's.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The adapter takes board 0 before the reference loads board 1.
     Adapter::instance();
     Library::instance();
