@@ -28,7 +28,7 @@ build_dir=${VAXO_BUILD_DIR:-$default_build_dir}
 output=${VAXO_MAIN_JOB_OUTPUT:-$build_dir/main-job}
 
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
-[ "${VAXO_TARGET:-linux}" = windows ] && vaxo_start_wine
+[ "${VAXO_TARGET:-linux}" = windows ] && vaxo_start_wine "$build_dir"
 cmake --build "$build_dir" --target vaxo-host
 
 host=("${host_runner[@]}" "$build_dir/$host_program" --adapter-log "$output/adapter.log")

@@ -40,7 +40,7 @@ if [ "${VAXO_TARGET:-linux}" = windows ]; then
     [ -n "${VAXO_SANITIZER:-}" ] && { echo "the Windows build has no sanitizers" >&2; exit 2; }
     build_dir=build-win
     options+=("${vaxo_windows_cmake_options[@]}")
-    vaxo_start_wine
+    vaxo_start_wine "$build_dir"
 fi
 
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"

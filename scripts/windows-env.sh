@@ -4,9 +4,13 @@
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest"
 vaxo_windows_cmake_options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 
+# vaxo_start_wine <build folder>: the prefix lies inside the build folder, so that the tests'
+# temporary runtime roots (in the prefix's Temp folder) are on the file system of the built
+# libraries and can link to them instead of copying them.
 vaxo_start_wine() {
+    mkdir -p "$1"
     export WINEPREFIX
-    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vaxo-wine.XXXXXX")
+    WINEPREFIX=$(mktemp -d "$(cd "$1" && pwd)/wine-prefix.XXXXXX")
     export WINEDEBUG=-all
     # No Mono or Gecko installers: nothing here needs .NET or a browser engine.
     export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -72,12 +72,22 @@ void TempRuntimeRoot::copyIn(const std::string& source,
                              const std::string& relativeDestination) const {
     const fs::path destination = path(relativeDestination);
     fs::create_directories(destination.parent_path());
+    std::error_code ignored;
+    fs::remove(destination, ignored);
+#ifdef _WIN32
+    std::error_code notLinked;
+    fs::create_hard_link(source, destination, notLinked);
+    if (!notLinked) return;
+#endif
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
 }
 
 void TempRuntimeRoot::writeFile(const std::string& relativePath, const std::string& content) const {
     const fs::path destination = path(relativePath);
     fs::create_directories(destination.parent_path());
+    // A hard link from copyIn would otherwise carry the writing into the build's own file.
+    std::error_code ignored;
+    fs::remove(destination, ignored);
     std::ofstream(destination, std::ios::binary) << content;
 }
 

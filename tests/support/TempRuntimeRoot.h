@@ -25,8 +25,13 @@ class TempRuntimeRoot {
     const std::string& root() const { return root_; }
     std::string bin() const { return path("bin"); }
     std::string adapterPath() const { return adapterPath_; }
-    // Copies a file into the root (relative destination path); creates the folders on the way.
+    // Puts a file into the root (relative destination path); creates the folders on the way.
+    // On Windows a hard link where the file system allows one: a root whose libraries are still
+    // loaded cannot be removed there, and hundreds of left-behind copies of the libraries would
+    // fill the disk. Elsewhere a copy: the Linux loader takes a hard link to a library the
+    // process already holds for that library itself.
     void copyIn(const std::string& source, const std::string& relativeDestination) const;
+    // Writes a new file, replacing (never writing through) what was put there before.
     void writeFile(const std::string& relativePath, const std::string& content) const;
     // <root>/<relativePath>; '/' in relativePath stands for the system's separator.
     std::string path(const std::string& relativePath) const;
