@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -230,6 +231,18 @@ std::size_t threadCount() {
     }();
     (void)warmedUp;
     return vaxo::test::processThreadCount();
+}
+
+// The thread count once it has come down to expected, or after two seconds. A thread that was
+// joined may still be in the system's list for a moment after the join returned.
+std::size_t settledThreadCount(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::size_t count = threadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = threadCount();
+    }
+    return count;
 }
 
 // Failures the adapter absorbs by design where they are met, so that no export fails there:
@@ -545,7 +558,7 @@ TEST_P(FaultSweep, HostSessionReportsTheFailureAndLeavesNothingBehind) {
         EXPECT_EQ(ocm.connectedCameras, 0u);
         EXPECT_EQ(ocm.acquiringCameras, 0u);
     }
-    EXPECT_EQ(threadCount(), threads) << "a thread outlived the last release";
+    EXPECT_EQ(settledThreadCount(threads), threads) << "a thread outlived the last release";
 
     const auto met = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.met; });
     if (c.operation.empty() || met == steps.end()) {
