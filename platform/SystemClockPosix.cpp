@@ -1,5 +1,4 @@
 #include <ctime>
-#include <limits>
 
 #include "platform/SystemClock.h"
 
@@ -9,15 +8,6 @@ std::int64_t systemTime100ns() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 10000000 + now.tv_nsec / 100;
-}
-
-std::int64_t deadlineAfter(std::int64_t timeout100ns) {
-    const std::int64_t now = systemTime100ns();
-    std::int64_t deadline = 0;
-    if (__builtin_add_overflow(now, timeout100ns, &deadline)) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return deadline;
 }
 
 }  // namespace vaxo::templates::platform

@@ -2,7 +2,6 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <limits>
 
 #include "platform/SystemClock.h"
 
@@ -19,15 +18,6 @@ std::int64_t systemTime100ns() {
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     return static_cast<std::int64_t>(ticks) - kUnixEpochAsFileTime;
-}
-
-std::int64_t deadlineAfter(std::int64_t timeout100ns) {
-    const std::int64_t now = systemTime100ns();
-    std::int64_t deadline = 0;
-    if (__builtin_add_overflow(now, timeout100ns, &deadline)) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return deadline;
 }
 
 }  // namespace vaxo::templates::platform

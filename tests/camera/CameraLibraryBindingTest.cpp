@@ -33,6 +33,22 @@ class CameraLibraryBinding : public ::testing::Test {
         root_.copyLibrary(VAXO_TEST_ENXLIB_PATH, "enxlib");
         root_.copyLibrary(VAXO_TEST_GENICAM_PATH, "vaxo_genicam");
     }
+    // Neither library binds, and each error begins by naming its path in the root.
+    void expectNeitherLibraryBinds() const {
+        std::string error;
+        EXPECT_FALSE(camera::bindEnxLibrary(&error));
+        EXPECT_EQ(error.rfind("The GigE camera library " + root_.libraryPath("enxlib") +
+                                  " cannot be loaded: ",
+                              0),
+                  0u)
+            << error;
+        EXPECT_FALSE(camera::bindOcmLibrary(&error));
+        EXPECT_EQ(error.rfind("The GenICam camera library " + root_.libraryPath("vaxo_genicam") +
+                                  " cannot be loaded: ",
+                              0),
+                  0u)
+            << error;
+    }
 
     TempRuntimeRoot root_{TempRuntimeRoot::Contents{false, false, true}};
 };
@@ -85,19 +101,7 @@ TEST_F(CameraLibraryBinding, GenICamLibraryOpensOnAGrabberOfTheFrameGrabberLibra
 // The camera libraries missing from the runtime root: a clear error naming the path, every call
 // answers without reaching anything, and a library installed later binds on the next call.
 TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
-    std::string error;
-    EXPECT_FALSE(camera::bindEnxLibrary(&error));
-    EXPECT_EQ(
-        error.rfind(
-            "The GigE camera library " + root_.libraryPath("enxlib") + " cannot be loaded: ", 0),
-        0u)
-        << error;
-    EXPECT_FALSE(camera::bindOcmLibrary(&error));
-    EXPECT_EQ(error.rfind("The GenICam camera library " + root_.libraryPath("vaxo_genicam") +
-                              " cannot be loaded: ",
-                          0),
-              0u)
-        << error;
+    expectNeitherLibraryBinds();
 
     EnxBoardHandle board = nullptr;
     EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound);
@@ -148,19 +152,7 @@ TEST_F(CameraLibraryBinding, AFileThatIsNoLoadableLibraryFailsClearly) {
         SCOPED_TRACE(content);
         root_.writeFile("bin/" + TempRuntimeRoot::libraryFile("enxlib"), content);
         root_.writeFile("bin/" + TempRuntimeRoot::libraryFile("vaxo_genicam"), content);
-        std::string error;
-        EXPECT_FALSE(camera::bindEnxLibrary(&error));
-        EXPECT_EQ(error.rfind("The GigE camera library " + root_.libraryPath("enxlib") +
-                                  " cannot be loaded: ",
-                              0),
-                  0u)
-            << error;
-        EXPECT_FALSE(camera::bindOcmLibrary(&error));
-        EXPECT_EQ(error.rfind("The GenICam camera library " + root_.libraryPath("vaxo_genicam") +
-                                  " cannot be loaded: ",
-                              0),
-                  0u)
-            << error;
+        expectNeitherLibraryBinds();
     }
     EnxBoardHandle board = nullptr;
     EXPECT_EQ(camera::Enx_initBoard(0, 0, &board), camera::kEnxLibraryNotBound);
