@@ -34,4 +34,8 @@ class AcquisitionStrategy {
   protected:
     std::atomic<std::int64_t> errorCode_{0};
     std::shared_ptr<BufferCoordinator> coordinator_;
+
+  private:
+    // waitImage, and returns the current image from the same hold of the mutex.
+    std::weak_ptr<Buffer> waitCurrent(std::int64_t timeout);
 };

@@ -25,11 +25,16 @@ BufferAccess::BufferAccess(BufferCoordinator& coordinator)
 
 BufferAccess::BufferAccess(BufferCoordinator& coordinator, std::int64_t deadline)
     : coordinator_(coordinator), lock_(coordinator.mutex_, locking::defer_lock) {
-    if (deadline <= vaxo::templates::platform::systemTime100ns()) {
-        lock_.try_lock();
-    } else {
+    lockBefore(deadline);
+}
+
+bool BufferAccess::lockBefore(std::int64_t deadline) {
+    if (lock_.owns_lock()) return true;
+    // A free mutex is taken without reading the clock; the clock matters only for a held one.
+    if (!lock_.try_lock() && deadline > vaxo::templates::platform::systemTime100ns()) {
         lock_.try_lock_until(toTimePoint(deadline));
     }
+    return lock_.owns_lock();
 }
 
 BufferAccess::~BufferAccess() {

@@ -30,6 +30,9 @@ class BufferAccess {
     BufferAccess& operator=(const BufferAccess&) = delete;
 
     bool locked() const;
+    // For an access that did not get the mutex: tries again until deadline, as the constructor
+    // does. True once the mutex is held.
+    bool lockBefore(std::int64_t deadline);
 
     // The queues, valid while this access lives.
     BufferQueue& freeQueue();

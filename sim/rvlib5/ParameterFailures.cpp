@@ -23,16 +23,18 @@ void ParameterFailures::add(int parameter, unsigned int port, bool anyInput, int
         }
     }
     failures_.push_back(Failure{parameter, port, anyInput, input, status, value});
+    any_.store(true, std::memory_order_release);
 }
 
 void ParameterFailures::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     failures_.clear();
+    any_.store(false, std::memory_order_release);
 }
 
 bool ParameterFailures::apply(int parameter, unsigned int port, void* value, int type,
                               int& status) {
-    if (value == nullptr) return false;
+    if (value == nullptr || !any_.load(std::memory_order_acquire)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& failure : failures_) {
         if (failure.parameter != parameter || failure.port != port) continue;

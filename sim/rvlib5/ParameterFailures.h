@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -9,7 +10,8 @@ namespace rvsim {
 // Parameter reads that tests make fail for one parameter id, one port (or DMA) argument and one
 // value passed in (or any), answering a chosen status and writing a chosen value out: what a
 // board does when a query fails half-way. They hold until RvSim_clearInjections. Any thread;
-// mutex_ guards the list.
+// mutex_ guards the list; any_ lets a read skip the mutex while the list is empty, as it is
+// outside fault tests.
 class ParameterFailures {
   public:
     static ParameterFailures& instance();
@@ -39,6 +41,7 @@ class ParameterFailures {
 
     std::mutex mutex_;
     std::vector<Failure> failures_;
+    std::atomic<bool> any_{false};  // failures_ is not empty; written under mutex_
 };
 
 }  // namespace rvsim

@@ -88,6 +88,32 @@ TEST_F(BufferAccessTest, TimedAccessWithPastDeadlineTakesAFreeMutex) {
     EXPECT_FALSE(access->freeQueue().empty());
 }
 
+// An access that found the mutex held tries again and gets it once the holder lets go before
+// the deadline; a second call on the held access answers at once.
+TEST_F(BufferAccessTest, LockBeforeTakesTheMutexReleasedBeforeTheDeadline) {
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        BufferAccess access(coordinator);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+
+    BufferAccess access(coordinator, 0);
+    ASSERT_FALSE(access.locked());
+    EXPECT_FALSE(access.lockBefore(systemTime100ns() + 10 * kMillisecond));
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release.set_value();
+    });
+    EXPECT_TRUE(access.lockBefore(systemTime100ns() + 10000 * kMillisecond));
+    EXPECT_TRUE(access.lockBefore(0));
+    EXPECT_FALSE(access.freeQueue().empty());
+    letGo.join();
+    holder.join();
+}
+
 TEST_F(BufferAccessTest, MoveToReadyWakesAThreadWaitingForReady) {
     const std::int64_t deadline = systemTime100ns() + 10000 * kMillisecond;
     std::promise<void> waiting;
