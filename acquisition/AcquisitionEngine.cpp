@@ -1,6 +1,7 @@
 #include "acquisition/AcquisitionEngine.h"
 
 #include "acquisition/BufferAccess.h"
+#include "acquisition/HostPixelFormat.h"
 #include "acquisition/NewestOnlyStrategy.h"
 #include "acquisition/NoTransformation.h"
 #include "acquisition/OldestFirstOverwriteStrategy.h"
@@ -8,6 +9,8 @@
 #include "acquisition/RGB8PackedToPlanar.h"
 #include "errors/AIKException.h"
 #include "errors/Pending.h"
+#include "platform/RecursiveMutexGuard.h"
+#include "platform/ThreadId.h"
 #include "rvlib/DmaPort.h"
 
 namespace {
@@ -24,6 +27,7 @@ std::shared_ptr<EnumerationFeature> makeEnumeration(const char* name, const char
 
 AcquisitionEngine::AcquisitionEngine() {
     coordinator_ = std::make_shared<BufferCoordinator>();
+    plainCopy_ = std::make_shared<NoTransformation>();
     features_ = std::make_shared<FeatureContainer>();
 
     strategyFeature_ = makeEnumeration("AcquisitionStrategy",
@@ -60,7 +64,16 @@ bool AcquisitionEngine::acquisitionRunning() const {
     return port && port->isRunning();
 }
 
+std::unique_ptr<vaxo::templates::platform::RecursiveMutexGuard> AcquisitionEngine::holdControl()
+    const {
+    std::shared_ptr<DmaPort> port = dmaPort_.lock();
+    if (!port) return nullptr;
+    return std::make_unique<vaxo::templates::platform::RecursiveMutexGuard>(&port->control());
+}
+
 void AcquisitionEngine::applyStrategy() {
+    // No start of the process may come between the check and the change.
+    const auto hold = holdControl();
     if (acquisitionRunning()) {
         strategyFeature_->setValue(strategyInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
@@ -85,6 +98,7 @@ void AcquisitionEngine::applyStrategy() {
 }
 
 void AcquisitionEngine::applyTransformation() {
+    const auto hold = holdControl();
     if (acquisitionRunning()) {
         transformationFeature_->setValue(transformationInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
@@ -114,16 +128,36 @@ void AcquisitionEngine::getImage(void* destination) {
     if (destination == nullptr) throw AIKException("Pointer to raw memory is not valid");
     const std::shared_ptr<AcquisitionStrategy> fetching = strategy();
     const std::shared_ptr<PixelTransformation> converting = transformation();
-    std::weak_ptr<Buffer> buffer = fetching->getImage(kFetchTimeout);
-    // A buffer destroyed while queued counts as no image.
-    if (buffer.expired()) throw Pending("No image arrived within the given timeout.");
-    converting->transform(static_cast<unsigned char*>(destination), buffer);
+    const TakenImage taken =
+        fetching->takeImage(kFetchTimeout, vaxo::templates::platform::currentThreadId());
+    const std::uint32_t format = taken.buffer->geometry.format;
+    bool delivered = false;
+    try {
+        if (HostPixelFormat::code(format, false) == HostPixelFormat::kUnknown) {
+            // No host can size such an image; its buffer goes back all the same.
+            delivered = true;
+            throw AIKException("The image's pixel format (RV_FORMAT " + std::to_string(format) +
+                               ") has no host format code; it cannot be delivered.");
+        }
+        PixelTransformation& copy =
+            HostPixelFormat::takesPlanes(format) ? *converting : *plainCopy_;
+        copy.transform(static_cast<unsigned char*>(destination), taken.buffer);
+        delivered = true;
+    } catch (...) {
+        BufferAccess access(*coordinator_);
+        access.finishCopy(taken, delivered);
+        throw;
+    }
     BufferAccess access(*coordinator_);
-    access.releaseCurrent();
+    access.finishCopy(taken, true);
 }
 
 std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
     return strategy()->getImage(kFetchTimeout);
+}
+
+DescribedImage AcquisitionEngine::describeImage() {
+    return strategy()->describeImage(kFetchTimeout, vaxo::templates::platform::currentThreadId());
 }
 
 bool AcquisitionEngine::isPlanar() const {
@@ -144,8 +178,12 @@ void AcquisitionEngine::dmaEvent(std::int64_t) {
 }
 
 void AcquisitionEngine::resetQueues() {
-    std::shared_ptr<DmaPort> port = dmaPort_.lock();
     BufferAccess access(*coordinator_);
+    resetQueues(access);
+}
+
+void AcquisitionEngine::resetQueues(BufferAccess& access) {
+    std::shared_ptr<DmaPort> port = dmaPort_.lock();
     if (port) {
         access.reset(port->buffers());
     } else {
@@ -155,10 +193,21 @@ void AcquisitionEngine::resetQueues() {
 
 void AcquisitionEngine::buffersAllocated() {
     resetQueues();
-    strategy()->setCoordinator(coordinator_);
+    const std::shared_ptr<AcquisitionStrategy> current = strategy();
+    current->setCoordinator(coordinator_);
+    current->setError(0);
 }
 
 void AcquisitionEngine::acquisitionStarting() {
-    resetQueues();
-    strategy()->acquisitionStarting();
+    {
+        // One hold: no copy may begin between the wait and the reset.
+        BufferAccess access(*coordinator_);
+        access.waitForCopies();
+        resetQueues(access);
+    }
+    const std::shared_ptr<AcquisitionStrategy> current = strategy();
+    current->setError(0);
+    current->acquisitionStarting();
 }
+
+void AcquisitionEngine::bufferStuck(std::int64_t code) { strategy()->setError(code); }

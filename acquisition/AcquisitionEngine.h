@@ -12,7 +12,11 @@
 #include "features/FeatureObserverCallback.h"
 #include "rvlib/DmaObserver.h"
 
+class BufferAccess;
 class DmaPort;
+namespace vaxo::templates::platform {
+class RecursiveMutexGuard;
+}
 
 // The meeting point of one channel's DMA port, which reports filled buffers to it, and the
 // host's acquisition calls, which wait for an image and copy it into host memory. Owns the
@@ -37,10 +41,16 @@ class AcquisitionEngine : public DmaObserver {
 
     // Makes an image current, waiting up to 7 ms; Pending when none arrived.
     void waitForIntegration();
-    // Copies the current (or next) image into host memory and gives its buffer back.
+    // Copies the current (or next) image into host memory and gives its buffer back. The image
+    // reaches this caller only; its buffer goes back to the library only after the copy. The
+    // bytes written are those its attributes describe; an image whose format has no host code
+    // is refused, and so is the image of another ring than the one this thread described.
     void getImage(void* destination);
     // The current (or next) image, kept current.
     std::weak_ptr<Buffer> currentImage();
+    // The current (or next) image, kept current, for the calling host thread's description of
+    // it: a later getImage on that thread delivers an image of the same ring and run, or none.
+    DescribedImage describeImage();
     // Whether the transformation in use writes planes. Not the feature's value: a write refused
     // during acquisition holds the refused value there until it is restored.
     bool isPlanar() const;
@@ -52,26 +62,35 @@ class AcquisitionEngine : public DmaObserver {
     void dmaEvent(std::int64_t pictureNumber) override;
     void buffersAllocated() override;
     // Every buffer starts free: images of an earlier run are dropped, none is handed back (the
-    // library already took them back).
+    // library already took them back). Waits for copies still reading from the ring, since the
+    // library may fill every buffer from now on.
     void acquisitionStarting() override;
+    // The ring lost a buffer to the library: every wait fails with the library's code until
+    // the ring is made or started again.
+    void bufferStuck(std::int64_t code) override;
 
   private:
     enum StrategyNumber { kNewestOnly = 0, kOldestFirstOverwrite = 1, kOldestFirst = 2 };
     enum TransformationNumber { kNoTransformation = 0, kRGB8PackedToPlanar = 1 };
 
     bool acquisitionRunning() const;
+    // Holds the control lock of the DMA port's applet process, when there is a port.
+    std::unique_ptr<vaxo::templates::platform::RecursiveMutexGuard> holdControl() const;
     void applyStrategy();
     void applyTransformation();
     std::shared_ptr<AcquisitionStrategy> strategy() const;
     std::shared_ptr<PixelTransformation> transformation() const;
     // Empties the queues and puts the DMA port's ring on the free queue.
     void resetQueues();
+    void resetQueues(BufferAccess& access);
 
     std::weak_ptr<DmaPort> dmaPort_;
     std::shared_ptr<BufferCoordinator> coordinator_;
     std::shared_ptr<AcquisitionStrategy> strategy_;          // std::atomic_load / atomic_store only
     std::atomic<int> strategyInUse_{kOldestFirstOverwrite};  // read by other host threads
     std::shared_ptr<PixelTransformation> transformation_;    // std::atomic_load / atomic_store only
+    // Copies images of formats the selected transformation does not apply to.
+    std::shared_ptr<PixelTransformation> plainCopy_;
     std::atomic<int> transformationInUse_{kNoTransformation};  // read by isPlanar
     std::shared_ptr<EnumerationFeature> strategyFeature_;
     std::shared_ptr<FeatureObserverCallback> strategyObserver_;

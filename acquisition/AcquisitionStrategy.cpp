@@ -1,6 +1,7 @@
 #include "acquisition/AcquisitionStrategy.h"
 
 #include "acquisition/BufferAccess.h"
+#include "errors/AIKException.h"
 #include "errors/Pending.h"
 #include "platform/SystemClock.h"
 #include "rvlib/RvError.h"
@@ -15,18 +16,49 @@ void AcquisitionStrategy::setCoordinator(std::shared_ptr<BufferCoordinator> coor
     if (coordinator_ != coordinator) coordinator_ = std::move(coordinator);
 }
 
-void AcquisitionStrategy::waitImage(std::int64_t timeout) { waitCurrent(timeout); }
-
-std::weak_ptr<Buffer> AcquisitionStrategy::getImage(std::int64_t timeout) {
-    return waitCurrent(timeout);
+void AcquisitionStrategy::waitImage(std::int64_t timeout) {
+    BufferAccess access(*coordinator_, 0);  // a deadline in the past: only a free mutex
+    awaitCurrent(access, timeout);
 }
 
-std::weak_ptr<Buffer> AcquisitionStrategy::waitCurrent(std::int64_t timeout) {
+std::weak_ptr<Buffer> AcquisitionStrategy::getImage(std::int64_t timeout) {
+    beforeFetch();
+    BufferAccess access(*coordinator_, 0);
+    awaitCurrent(access, timeout);
+    // Read under the same hold that made it current, so another host thread's release in
+    // between cannot take it away.
+    return access.getCurrent();
+}
+
+DescribedImage AcquisitionStrategy::describeImage(std::int64_t timeout, std::uint32_t thread) {
+    beforeFetch();
+    BufferAccess access(*coordinator_, 0);
+    awaitCurrent(access, timeout);
+    std::shared_ptr<Buffer> image = access.getCurrent().lock();
+    // A buffer destroyed while queued counts as no image.
+    if (!image) throw Pending("No image arrived within the given timeout.");
+    access.markDescribed(thread);
+    return DescribedImage{image->geometry, image->frameValue};
+}
+
+TakenImage AcquisitionStrategy::takeImage(std::int64_t timeout, std::uint32_t thread) {
+    beforeFetch();
+    BufferAccess access(*coordinator_, 0);
+    awaitCurrent(access, timeout);
+    const std::uint64_t described = access.describedBy(thread);
+    access.forgetDescribed(thread);
+    // The host sized its memory for the image it was told of; an image of another ring or run
+    // may not fit, so none is delivered in its place.
+    if (described != 0 && described != access.generation()) throw AIKException(kDescribedImageGone);
+    if (access.getCurrent().expired()) throw Pending("No image arrived within the given timeout.");
+    return access.takeForCopy();
+}
+
+void AcquisitionStrategy::awaitCurrent(BufferAccess& access, std::int64_t timeout) {
     if (const std::int64_t code = errorCode_.load()) rvlib::throwRvError(code);
     // The clock is read only once the call has to wait, for the mutex or for an image: an image
     // already waiting is taken without it.
     std::int64_t deadline = 0;
-    BufferAccess access(*coordinator_, deadline);  // a deadline in the past: only a free mutex
     if (!access.locked()) {
         deadline = deadlineAfter(timeout);
         if (!access.lockBefore(deadline)) throw Pending("Cannot lock BufferAccess.");
@@ -40,7 +72,4 @@ std::weak_ptr<Buffer> AcquisitionStrategy::waitCurrent(std::int64_t timeout) {
         }
         access.takeCurrent();
     }
-    // Read under the same hold that made it current, so another host thread's release in
-    // between cannot take it away.
-    return access.getCurrent();
 }

@@ -6,6 +6,10 @@
 
 #include "acquisition/Buffer.h"
 #include "acquisition/BufferCoordinator.h"
+#include "acquisition/DescribedImage.h"
+#include "acquisition/TakenImage.h"
+
+class BufferAccess;
 
 // Decides, for every filled buffer the DMA port reports, whether it is queued for the host and
 // which older images are given up, and how the host's fetch waits. Replaced as a whole by the
@@ -22,6 +26,18 @@ class AcquisitionStrategy {
     virtual void setError(std::int64_t code);
     // Waits up to timeout (100 ns units) for an image, makes it current and returns it.
     virtual std::weak_ptr<Buffer> getImage(std::int64_t timeout);
+    // getImage for the host's description of the image: the image stays current, and the
+    // calling host thread (thread) is recorded as having described this ring generation.
+    DescribedImage describeImage(std::int64_t timeout, std::uint32_t thread);
+    // getImage for a copy: takes the image out of the queues, so that it reaches this caller
+    // only and is not handed back before BufferAccess::finishCopy. Fails when the calling host
+    // thread described an image of a ring that has been re-made or restarted since.
+    TakenImage takeImage(std::int64_t timeout, std::uint32_t thread);
+
+    // The text of a fetch whose described image is gone.
+    static constexpr const char* kDescribedImageGone =
+        "The described image is gone: acquisition was restarted or its buffers re-made since "
+        "GetImageAttributes.";
 
     // Acquisition is about to start on a clean ring; on the host thread that starts it.
     virtual void acquisitionStarting() {}
@@ -32,10 +48,13 @@ class AcquisitionStrategy {
     void waitImage(std::int64_t timeout);
 
   protected:
+    // Runs before every fetch (not before a plain wait): a strategy's own reason to refuse it.
+    virtual void beforeFetch() {}
+
     std::atomic<std::int64_t> errorCode_{0};
     std::shared_ptr<BufferCoordinator> coordinator_;
 
   private:
-    // waitImage, and returns the current image from the same hold of the mutex.
-    std::weak_ptr<Buffer> waitCurrent(std::int64_t timeout);
+    // Takes the access and makes an image current unless one is, waiting up to timeout.
+    void awaitCurrent(BufferAccess& access, std::int64_t timeout);
 };

@@ -116,9 +116,74 @@ void BufferAccess::releaseCurrent() {
     returnToFree(current);
 }
 
+TakenImage BufferAccess::takeForCopy() {
+    requireLock();
+    TakenImage taken{coordinator_.current_.lock(), coordinator_.generation_};
+    if (!taken.buffer) throw std::logic_error("no current image to copy");
+    coordinator_.current_.reset();
+    ++coordinator_.copying_;
+    return taken;
+}
+
+void BufferAccess::finishCopy(const TakenImage& taken, bool delivered) {
+    requireLock();
+    if (--coordinator_.copying_ == 0) coordinator_.copiesDone_.notify_all();
+    if (taken.generation != coordinator_.generation_) return;
+    if (!delivered && coordinator_.current_.expired()) {
+        coordinator_.current_ = taken.buffer;
+        return;
+    }
+    returnToFree(taken.buffer);
+}
+
+void BufferAccess::waitForCopies() {
+    requireLock();
+    while (coordinator_.copying_ != 0) coordinator_.copiesDone_.wait(lock_);
+}
+
+std::uint64_t BufferAccess::generation() const {
+    requireLock();
+    return coordinator_.generation_;
+}
+
+void BufferAccess::markDescribed(std::uint32_t thread) {
+    requireLock();
+    auto& entries = coordinator_.descriptions_;
+    BufferCoordinator::Description* slot = nullptr;
+    for (auto& entry : entries) {
+        if (entry.generation != 0 && entry.thread == thread) {
+            slot = &entry;
+            break;
+        }
+        if (slot == nullptr && entry.generation == 0) slot = &entry;
+    }
+    if (slot == nullptr) {
+        slot = &entries[coordinator_.nextDescription_];
+        coordinator_.nextDescription_ = (coordinator_.nextDescription_ + 1) % entries.size();
+    }
+    slot->thread = thread;
+    slot->generation = coordinator_.generation_;
+}
+
+std::uint64_t BufferAccess::describedBy(std::uint32_t thread) const {
+    requireLock();
+    for (const auto& entry : coordinator_.descriptions_) {
+        if (entry.generation != 0 && entry.thread == thread) return entry.generation;
+    }
+    return 0;
+}
+
+void BufferAccess::forgetDescribed(std::uint32_t thread) {
+    requireLock();
+    for (auto& entry : coordinator_.descriptions_) {
+        if (entry.generation != 0 && entry.thread == thread) entry.generation = 0;
+    }
+}
+
 template <typename List>
 void BufferAccess::resetFrom(const List& buffers) {
     requireLock();
+    ++coordinator_.generation_;
     BufferQueue& freeQueue = coordinator_.freeQueue_;
     BufferQueue& readyQueue = coordinator_.readyQueue_;
     freeQueue.clear();

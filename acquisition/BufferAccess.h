@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/TimedLocking.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "acquisition/Buffer.h"
 #include "acquisition/BufferCoordinator.h"
 #include "acquisition/BufferQueue.h"
+#include "acquisition/TakenImage.h"
+#include "platform/TimedLocking.h"
 
 // A scoped hold of a BufferCoordinator's mutex; every queue change is made through one. When it
 // ends it first wakes the host threads waiting for an image, if it added one, then unlocks.
@@ -54,8 +55,25 @@ class BufferAccess {
     // Puts the current buffer back on the free queue, empties current and gives the buffer back
     // to the DMA port. Nothing when there is no live current buffer.
     void releaseCurrent();
+    // Takes the live current image out of the queues for a copy outside the lock: no other
+    // thread gets it, and it is not handed back before finishCopy. Requires a live current.
+    TakenImage takeForCopy();
+    // Ends a copy. A delivered image goes back to the free queue and the DMA port; one whose
+    // copy failed becomes current again (or goes back when another is current). An image of an
+    // earlier generation belongs to a ring that is gone or restarted: it is only dropped.
+    void finishCopy(const TakenImage& taken, bool delivered);
+    // Waits, releasing the mutex meanwhile, until no image is being copied.
+    void waitForCopies();
+    // The generation of the ring and run the queues hold now.
+    std::uint64_t generation() const;
+    // Records that this host thread described the current image, in this generation.
+    void markDescribed(std::uint32_t thread);
+    // The generation this host thread last described, or 0 when it described none since.
+    std::uint64_t describedBy(std::uint32_t thread) const;
+    void forgetDescribed(std::uint32_t thread);
+
     // Empties both queues, drops the current buffer (the library takes it as free again) and
-    // puts the given ring on the free queue in order. Releases nothing.
+    // puts the given ring on the free queue in order, as a new generation. Releases nothing.
     void reset(const std::vector<std::shared_ptr<Buffer>>& buffers);
     void reset(const std::vector<std::weak_ptr<Buffer>>& buffers);
 
@@ -67,8 +85,7 @@ class BufferAccess {
     void requireLock() const;
 
     BufferCoordinator& coordinator_;
-    vaxo::templates::platform::locking::UniqueLock<
-        vaxo::templates::platform::locking::TimedMutex>
+    vaxo::templates::platform::locking::UniqueLock<vaxo::templates::platform::locking::TimedMutex>
         lock_;
     bool readyAdded_ = false;
 };

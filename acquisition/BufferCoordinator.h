@@ -1,11 +1,12 @@
 #pragma once
 
-#include "platform/TimedLocking.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "acquisition/Buffer.h"
 #include "acquisition/BufferQueue.h"
+#include "platform/TimedLocking.h"
 
 class BufferAccess;
 
@@ -28,10 +29,28 @@ class BufferCoordinator {
   private:
     friend class BufferAccess;
 
-    // All five guarded by mutex_ (the condition variable by itself).
+    // A host thread that described the current image, and the ring generation it described.
+    struct Description {
+        std::uint32_t thread = 0;
+        std::uint64_t generation = 0;  // 0: the entry is free
+    };
+    // More host threads describing one channel at once than this is not a real host's pattern;
+    // beyond it the oldest description is forgotten.
+    static constexpr std::size_t kDescriptions = 16;
+
+    // All guarded by mutex_ (the condition variables by themselves).
     BufferQueue freeQueue_;          // buffers the hardware may fill
     BufferQueue readyQueue_;         // filled buffers, oldest first, not yet fetched by the host
     std::weak_ptr<Buffer> current_;  // fetched by the host and not yet given back
+    // Counts the resets: images of one generation come from one ring and one run.
+    std::uint64_t generation_ = 1;
+    // Images host threads are copying right now, out of the queues and not yet handed back.
+    std::uint32_t copying_ = 0;
+    std::array<Description, kDescriptions> descriptions_{};
+    std::size_t nextDescription_ = 0;  // the entry a new thread's description replaces
     vaxo::templates::platform::locking::TimedMutex mutex_;
-    vaxo::templates::platform::locking::ConditionVariableAny condition_;  // signalled when a buffer was added to ready
+    // Signalled when a buffer was added to ready.
+    vaxo::templates::platform::locking::ConditionVariableAny condition_;
+    // Signalled when the last copy in progress ended.
+    vaxo::templates::platform::locking::ConditionVariableAny copiesDone_;
 };

@@ -6,7 +6,9 @@
 void OldestFirstOverwriteStrategy::newBuffer(std::weak_ptr<Buffer> buffer) {
     BufferAccess access(*coordinator_);
     access.moveToReady(buffer);
-    if (access.freeQueue().empty()) access.returnOldestReady();
+    // The image just queued is never the one given back: with every other buffer held by the
+    // host (or a ring of one) it waits for the host instead, who would otherwise get nothing.
+    if (access.freeQueue().empty() && access.readyQueue().size() > 1) access.returnOldestReady();
 }
 
 vaxo::tools::logging::Logger* OldestFirstOverwriteStrategy::logger() {

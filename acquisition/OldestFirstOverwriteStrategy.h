@@ -7,7 +7,7 @@ class Logger;
 }
 
 // Queues every image oldest first; when the ring is exhausted the oldest waiting image is given
-// back, so the hardware always keeps a buffer to fill.
+// back, so the hardware always keeps a buffer to fill, unless it is the only image waiting.
 class OldestFirstOverwriteStrategy : public AcquisitionStrategy {
   public:
     void newBuffer(std::weak_ptr<Buffer> buffer) override;

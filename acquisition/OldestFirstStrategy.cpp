@@ -14,7 +14,7 @@ void OldestFirstStrategy::newBuffer(std::weak_ptr<Buffer> buffer) {
     if (!access.freeQueue().empty()) access.moveToReady(buffer);
 }
 
-std::weak_ptr<Buffer> OldestFirstStrategy::getImage(std::int64_t timeout) {
+void OldestFirstStrategy::beforeFetch() {
     if (std::shared_ptr<DmaPort> port = dmaPort_.lock()) {
         const std::int64_t lost = Rv_getStatusEx(port->handle(), RV_STATUS_LOST_FRAMES, 0,
                                                  port->dmaId(), port->memoryHead());
@@ -28,7 +28,6 @@ std::weak_ptr<Buffer> OldestFirstStrategy::getImage(std::int64_t timeout) {
             }
         }
     }
-    return AcquisitionStrategy::getImage(timeout);
 }
 
 void OldestFirstStrategy::acquisitionStarting() { reportedLost_.store(0); }

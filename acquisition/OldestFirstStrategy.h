@@ -13,9 +13,12 @@ class OldestFirstStrategy : public AcquisitionStrategy {
   public:
     explicit OldestFirstStrategy(std::weak_ptr<DmaPort> dmaPort);
     void newBuffer(std::weak_ptr<Buffer> buffer) override;
-    std::weak_ptr<Buffer> getImage(std::int64_t timeout) override;
     // The library counts losses from each start, so the reported count starts again too.
     void acquisitionStarting() override;
+
+  protected:
+    // Reports the frames the library lost since the last report, instead of an image.
+    void beforeFetch() override;
 
   private:
     std::weak_ptr<DmaPort> dmaPort_;

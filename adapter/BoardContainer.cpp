@@ -146,10 +146,12 @@ std::vector<std::shared_ptr<VideoChannel>> BoardContainer::collectChannels(
     for (std::size_t p = 0; p < processes.size(); ++p) {
         const std::shared_ptr<AppletProcess>& process = processes[p];
         const std::string processName = boardName + " process: " + std::to_string(p);
-        for (std::int32_t d = 0; d < process->dmaPortCount(); ++d) {
-            std::shared_ptr<DmaPort> port = process->dmaPort(d);
-            // A DMA channel whose port could not be made has no channel.
+        // A DMA channel whose port could not be made has no channel; the others keep the name
+        // of the DMA index their port was made for.
+        for (std::int32_t i = 0; static_cast<std::size_t>(i) < process->dmaPortsMade(); ++i) {
+            std::shared_ptr<DmaPort> port = process->dmaPort(i);
             if (!port) continue;
+            const std::int32_t d = process->dmaIndexOf(i);
             auto engine = std::make_shared<AcquisitionEngine>();
             engine->setDmaPort(port);
             port->setObserver(engine.get());

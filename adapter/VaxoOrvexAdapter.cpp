@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "acquisition/AcquisitionEngine.h"
+#include "acquisition/HostPixelFormat.h"
 #include "adapter/ChannelRegistry.h"
 #include "adapter/ExportFrame.h"
 #include "adapter/HostStructures.h"
@@ -54,24 +55,6 @@ LockedFeatures featuresOf(const std::shared_ptr<VideoChannel>& channel) {
     return LockedFeatures(channel);
 }
 
-// The host's pixel format code for an RV_FORMAT value.
-std::int32_t pixelFormatCode(std::uint32_t format, bool planar) {
-    switch (format) {
-        case 1:
-            return 9;
-        case 2:
-            return planar ? 2 : 7;
-        case 3:
-            return 0;
-        case 4:
-            return 1;
-        case 6:
-            return planar ? 2 : 11;
-        default:
-            return -1;
-    }
-}
-
 void fillDescriptor(ChannelDescriptor& descriptor, VideoChannel& channel) {
     descriptor.failed = channel.isValid() ? 0 : 1;
     descriptor.setupCommonParams = reinterpret_cast<void*>(&SetupCommonParams);
@@ -104,11 +87,29 @@ void fillDescriptor(ChannelDescriptor& descriptor, VideoChannel& channel) {
                           board ? board->boardInformation().c_str() : "");
 }
 
+// Writes the host's geometry to the library and re-makes the process's rings, as one step that
+// no start, stop or re-make of the process on another thread can enter. A set-up the library
+// refuses leaves its geometry and the rings as they were.
 void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params) {
     std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
     std::shared_ptr<AppletProcess> process = lockOrFail(channel.appletProcess(), "applet process");
+    vaxo::templates::platform::RecursiveMutexGuard hold(&process->control());
+    // The library refuses geometry while it acquires; the other ports of the process are
+    // re-made too, so none of them may acquire either.
+    if (process->anyRunning()) throw std::runtime_error("Cannot set RV_WIDTH");
+    const std::uint32_t previousWidth = port->width();
     port->setWidth(params.width);
-    port->setHeight(params.height);
+    try {
+        port->setHeight(params.height);
+    } catch (const std::exception&) {
+        try {
+            port->setWidth(previousWidth);
+        } catch (const std::exception&) {
+            // The ring still describes its images; the next start re-makes it to what the
+            // library then has.
+        }
+        throw;
+    }
     try {
         port->setXOffset(params.xOffset);
         port->setYOffset(params.yOffset);
@@ -121,35 +122,27 @@ void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params) {
     process->applyCommonParams();
 }
 
+// Describes the image the host will get next: the geometry its ring was made for, not values
+// written to the library behind the ring's back, so that GetImage writes exactly these bytes.
 void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
-    std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
     std::shared_ptr<AcquisitionEngine> engine =
         lockOrFail(channel.acquisitionEngine(), "acquisition engine");
-    std::shared_ptr<Buffer> image = engine->currentImage().lock();
-    if (!image) throw Pending("No image arrived within the given timeout.");
-    // A ring without buffers is not set up. A full ring is: OldestFirst fills every buffer
-    // before the host fetches, and its images must still be described.
-    if (port->buffers().empty()) throw AIKException("Acquisistion is not setup");
-    // Each value is one read from the frame-grabber library; read once, written where the host
-    // keeps copies.
-    const auto width = port->width();
-    const auto height = port->height();
-    attributes.width = width;
-    attributes.height = height;
-    attributes.width2 = width;
-    const bool planar = engine->isPlanar();
-    attributes.pixelFormat = pixelFormatCode(port->format(), planar);
-    attributes.width3 = width;
-    attributes.height3 = height;
-    try {
-        attributes.xOffset = port->xOffset();
-        attributes.yOffset = port->yOffset();
-    } catch (const std::exception&) {
-        // Offsets that cannot be read keep the host's values.
+    const DescribedImage image = engine->describeImage();
+    const ImageGeometry& geometry = image.geometry;
+    attributes.width = geometry.width;
+    attributes.height = geometry.height;
+    attributes.width2 = geometry.width;
+    attributes.pixelFormat = HostPixelFormat::code(geometry.format, engine->isPlanar());
+    attributes.width3 = geometry.width;
+    attributes.height3 = geometry.height;
+    // Offsets that could not be read keep the host's values.
+    if (geometry.offsetsKnown) {
+        attributes.xOffset = geometry.xOffset;
+        attributes.yOffset = geometry.yOffset;
     }
     attributes.xOffset2 = attributes.xOffset;
     attributes.yOffset2 = attributes.yOffset;
-    if (attributes.hostField > kAttributesWithTimestamp) attributes.timestamp = image->frameValue;
+    if (attributes.hostField > kAttributesWithTimestamp) attributes.timestamp = image.timestamp;
 }
 }  // namespace
 
@@ -162,8 +155,15 @@ int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descript
         std::shared_ptr<VideoChannel> channel = registry.channelAt(index);
         descriptor->handle = registry.handleAt(index);
         registry.open(descriptor->handle);
-        if (!channel) throw AIKException("Invalid channelID");
-        fillDescriptor(*descriptor, *channel);
+        // Status 1 tells the host that the channel is not open: whatever fails from here on
+        // closes it again.
+        try {
+            if (!channel) throw AIKException("Invalid channelID");
+            fillDescriptor(*descriptor, *channel);
+        } catch (...) {
+            registry.close(descriptor->handle);
+            throw;
+        }
     });
 }
 

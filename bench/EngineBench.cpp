@@ -54,6 +54,7 @@ class StampingObserver : public DmaObserver {
     void dmaEvent(std::int64_t code) override { engine->dmaEvent(code); }
     void buffersAllocated() override { engine->buffersAllocated(); }
     void acquisitionStarting() override { engine->acquisitionStarting(); }
+    void bufferStuck(std::int64_t code) override { engine->bufferStuck(code); }
 
     std::shared_ptr<AcquisitionEngine> engine;
     std::atomic<Clock::rep> arrival{0};

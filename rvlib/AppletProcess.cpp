@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "errors/AIKException.h"
+#include "platform/RecursiveMutexGuard.h"
 #include "platform/SharedLibrary.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvLibrary.h"
@@ -46,7 +47,8 @@ std::shared_ptr<AppletProcess> AppletProcess::create(std::uint32_t processIndex,
 AppletProcess::AppletProcess(std::uint32_t processIndex, RvGrabber* handle)
     : processIndex_(processIndex),
       handle_(handle),
-      features_(std::make_shared<FeatureContainer>()) {}
+      features_(std::make_shared<FeatureContainer>()),
+      control_(std::make_shared<vaxo::templates::platform::RecursiveMutex>()) {}
 
 AppletProcess::~AppletProcess() = default;
 
@@ -55,6 +57,7 @@ void AppletProcess::init() {
     for (std::int32_t i = 0; i < count; ++i) {
         try {
             dmaPorts_.push_back(createDmaPort(dmaId(i)));
+            dmaIndices_.push_back(i);
         } catch (const std::exception&) {
             // This channel is left out; the others still come up.
         }
@@ -102,15 +105,53 @@ std::shared_ptr<DmaPort> AppletProcess::dmaPort(std::int32_t i) const {
     return dmaPorts_[static_cast<std::size_t>(i)];
 }
 
+std::int32_t AppletProcess::dmaIndexOf(std::int32_t i) const {
+    if (i < 0 || static_cast<std::size_t>(i) >= dmaIndices_.size()) return i;
+    return dmaIndices_[static_cast<std::size_t>(i)];
+}
+
+bool AppletProcess::anyRunning() const {
+    vaxo::templates::platform::RecursiveMutexGuard hold(control_.get());
+    for (const auto& port : dmaPorts_) {
+        if (port->isRunning()) return true;
+    }
+    return false;
+}
+
 void AppletProcess::startAll() {
+    vaxo::templates::platform::RecursiveMutexGuard hold(control_.get());
     if (dmaPorts_.empty()) throw std::runtime_error("No dma created!");
-    for (const auto& port : dmaPorts_) port->start();
+    for (const auto& port : dmaPorts_) {
+        if (!port->isRunning() && !port->hasBuffers())
+            throw AIKException("Acquisistion is not setup");
+    }
+    std::vector<std::shared_ptr<DmaPort>> started;
+    started.reserve(dmaPorts_.size());
+    try {
+        for (const auto& port : dmaPorts_) {
+            if (port->isRunning()) continue;
+            port->start();
+            started.push_back(port);
+        }
+    } catch (...) {
+        for (const auto& port : started) {
+            try {
+                port->stop();
+            } catch (const std::exception&) {
+                // The start's own failure is the one the host needs.
+            }
+        }
+        throw;
+    }
 }
 
 void AppletProcess::stopAll() {
-    // Every port is asked to stop, even after one has failed; the first failure is reported.
+    vaxo::templates::platform::RecursiveMutexGuard hold(control_.get());
+    // Every running port is asked to stop, even after one has failed; the first failure is
+    // reported.
     std::exception_ptr failure;
     for (const auto& port : dmaPorts_) {
+        if (!port->isRunning()) continue;
         try {
             port->stop();
         } catch (const std::exception&) {
@@ -121,9 +162,10 @@ void AppletProcess::stopAll() {
 }
 
 std::shared_ptr<DmaPort> AppletProcess::createDmaPort(std::int32_t dmaId) {
-    return DmaPort::create(dmaId, handle_);
+    return DmaPort::create(dmaId, handle_, control_);
 }
 
 void AppletProcess::applyCommonParams() {
+    vaxo::templates::platform::RecursiveMutexGuard hold(control_.get());
     for (const auto& port : dmaPorts_) port->applyCommonParams();
 }

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "features/FeatureContainer.h"
+#include "platform/RecursiveMutex.h"
 #include "sim/include/rvlib5.h"
 
 class DmaPort;
 
 // One independent image path of a loaded applet: its camera ports and DMA channels, with one
 // DmaPort per DMA channel made at init(). Owned by its AppletWrapper; channels and camera
-// connectors hold it weakly. Runs on the host's calling threads only and takes no lock.
+// connectors hold it weakly. Runs on the host's calling threads; everything that starts, stops
+// or re-makes a port holds the process's control lock, which every port of it shares, so that
+// one host thread per channel cannot interleave those steps.
 class AppletProcess {
   public:
     static std::shared_ptr<AppletProcess> create(std::uint32_t processIndex, RvGrabber* handle);
@@ -41,11 +44,21 @@ class AppletProcess {
     // The i-th DMA port made by init(), or empty when there is none.
     std::shared_ptr<DmaPort> dmaPort(std::int32_t i) const;
     std::size_t dmaPortsMade() const { return dmaPorts_.size(); }
+    // The DMA index (0 .. dmaPortCount() - 1) the i-th port made was made for: a channel whose
+    // port could not be made leaves a gap.
+    std::int32_t dmaIndexOf(std::int32_t i) const;
+    // The lock that orders starts, stops and re-makes of this process's ports.
+    vaxo::templates::platform::RecursiveMutex& control() const { return *control_; }
+    // Whether any port of the process acquires.
+    bool anyRunning() const;
     std::shared_ptr<FeatureContainer> features() const { return features_; }
 
     // Starts every DMA port in order; fails with "No dma created!" when the process has none.
+    // All or nothing: a port without buffers fails the start before any port starts, and a
+    // port that fails to start stops again the ports this call started.
     virtual void startAll();
-    // Stops every DMA port, also those after one that fails; the first failure is rethrown.
+    // Stops every running DMA port, also those after one that fails; the first failure is
+    // rethrown. A process already stopped stays so without a failure.
     virtual void stopAll();
     virtual std::shared_ptr<DmaPort> createDmaPort(std::int32_t dmaId);
     // Re-makes the buffers of every DMA port for its current geometry.
@@ -56,5 +69,7 @@ class AppletProcess {
     std::uint32_t processIndex_;
     RvGrabber* handle_;
     std::vector<std::shared_ptr<DmaPort>> dmaPorts_;
+    std::vector<std::int32_t> dmaIndices_;  // per port made: the DMA index it was made for
     std::shared_ptr<FeatureContainer> features_;
+    std::shared_ptr<vaxo::templates::platform::RecursiveMutex> control_;
 };

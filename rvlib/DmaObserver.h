@@ -19,4 +19,7 @@ class DmaObserver {
     // Acquisition is about to start: the library takes every buffer of the ring as free again,
     // whatever an earlier run left blocked. On the thread that starts, before the first picture.
     virtual void acquisitionStarting() = 0;
+    // A buffer stays with the library: handing it back failed, or the library could not say
+    // where a picture lies. code is the library's error code. On the thread that noticed it.
+    virtual void bufferStuck(std::int64_t code) = 0;
 };

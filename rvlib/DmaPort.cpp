@@ -8,6 +8,7 @@
 #include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 #include "logging/Logging.h"
+#include "platform/RecursiveMutexGuard.h"
 #include "rvlib/DmaObserver.h"
 #include "rvlib/RvError.h"
 #include "rvlib/RvLibrary.h"
@@ -18,6 +19,8 @@ constexpr std::uint32_t kTrace = 1;
 constexpr std::uint32_t kError = 5;
 constexpr unsigned long long kDefaultBufferCount = 5;
 constexpr std::uint32_t kNoTimeout = 0x7FFFFFFF;
+
+using vaxo::templates::platform::RecursiveMutexGuard;
 
 std::shared_ptr<NumberFeature<unsigned long long>> makeNumber(const char* name,
                                                               const char* description,
@@ -46,11 +49,16 @@ unsigned long long readTimestampFrequency() {
 }
 }  // namespace
 
-std::shared_ptr<DmaPort> DmaPort::create(std::int32_t dmaId, RvGrabber* handle) {
-    return std::make_shared<DmaPort>(dmaId, handle);
+std::shared_ptr<DmaPort> DmaPort::create(std::int32_t dmaId, RvGrabber* handle,
+                                         std::shared_ptr<ControlLock> control) {
+    return std::make_shared<DmaPort>(dmaId, handle, std::move(control));
 }
 
-DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle) : handle_(handle), dmaId_(dmaId) {
+DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle, std::shared_ptr<ControlLock> control)
+    : handle_(handle),
+      control_(control ? std::move(control) : std::make_shared<ControlLock>()),
+      dmaId_(dmaId),
+      ringCount_(kDefaultBufferCount) {
     registration_.version = 0;
     registration_.func = &DmaPort::apcEntry;
     registration_.context = this;
@@ -74,6 +82,7 @@ DmaPort::DmaPort(std::int32_t dmaId, RvGrabber* handle) : handle_(handle), dmaId
 }
 
 DmaPort::~DmaPort() {
+    RecursiveMutexGuard hold(control_.get());
     if (isRunning()) {
         try {
             stop();
@@ -175,65 +184,121 @@ void DmaPort::requireStopped() const {
     if (isRunning()) throw AIKException("Buffers cannot be re-made while acquisition is running.");
 }
 
+bool DmaPort::hasBuffers() const {
+    RecursiveMutexGuard hold(control_.get());
+    return !buffers_.empty();
+}
+
+ImageGeometry DmaPort::libraryGeometry() const {
+    ImageGeometry geometry;
+    geometry.format = format();
+    geometry.width = width();
+    geometry.height = height();
+    try {
+        geometry.xOffset = xOffset();
+        geometry.yOffset = yOffset();
+        geometry.offsetsKnown = true;
+    } catch (const std::exception&) {
+        // Offsets that cannot be read are not reported; the images are still whole.
+    }
+    return geometry;
+}
+
+ImageGeometry DmaPort::ringGeometry() const {
+    RecursiveMutexGuard hold(control_.get());
+    return ringGeometry_;
+}
+
 void DmaPort::onBufferCountWritten() {
+    RecursiveMutexGuard hold(control_.get());
     if (isRunning()) {
         // The ring in use stays; the feature tells how many buffers it has.
         bufferCount_->value = buffers_.size();
         requireStopped();
     }
-    applyCommonParams();
+    // Read on the writing thread: the count of a re-make for the whole process (another
+    // channel's thread) comes from ringCount_, which only changes under the control lock.
+    const unsigned long long requested = bufferCount_->value;
+    try {
+        allocate(requested, libraryGeometry());
+    } catch (...) {
+        // The ring in use stays, and so does the count it was made with.
+        bufferCount_->value = ringCount_;
+        throw;
+    }
 }
 
 void DmaPort::applyCommonParams() {
+    RecursiveMutexGuard hold(control_.get());
     requireStopped();
-    buffers_.clear();
-    addressMap_ = std::unordered_map<const void*, std::shared_ptr<Buffer>>(8);
-    const std::uint32_t pixelFormat = format();
-    const std::uint32_t imageWidth = width();
-    allocate(bufferCount_->value, imageSize(imageWidth, height(), pixelFormat));
+    allocate(ringCount_, libraryGeometry());
 }
 
-void DmaPort::allocate(std::uint64_t count, std::uint64_t size) {
+void DmaPort::allocate(std::uint64_t count, const ImageGeometry& geometry) {
+    RecursiveMutexGuard hold(control_.get());
     requireStopped();
-    if (memoryHead_ != nullptr) freeBuffers();
+    const std::uint64_t size = imageSize(geometry.width, geometry.height, geometry.format);
     if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
         throw AIKException("Buffer memory size exceeds the address space.");
     }
     RvMemHead* head = Rv_AllocMemHead(handle_, static_cast<std::size_t>(count * size),
                                       static_cast<std::int64_t>(count));
     if (head == nullptr) rvlib::throwRvError(Rv_getLastErrorNumber(handle_));
-    memoryHead_ = head;
-    buffers_.reserve(count);
-    addressMap_.reserve(count);
-    for (std::uint64_t n = 0; n < count; ++n) {
-        auto buffer = std::make_shared<Buffer>(size);
-        buffer->release = [this](Buffer* released) { unblockBuffer(released); };
-        buffer->index = static_cast<std::int32_t>(n);
-        buffers_.push_back(buffer);
-        addressMap_[buffer->data] = buffer;
-        const int status = Rv_AddMem(handle_, buffer->data, static_cast<std::size_t>(size),
-                                     static_cast<std::int64_t>(n), head);
-        if (status < 0) rvlib::throwRvError(status);
+    // The new ring is built beside the one in use, which goes only once this one exists.
+    std::vector<std::shared_ptr<Buffer>> ring;
+    std::unordered_map<const void*, std::shared_ptr<Buffer>> addresses(8);
+    try {
+        ring.reserve(count);
+        addresses.reserve(count);
+        for (std::uint64_t n = 0; n < count; ++n) {
+            auto buffer = std::make_shared<Buffer>(size);
+            buffer->release = [this](Buffer* released) { unblockBuffer(released); };
+            buffer->index = static_cast<std::int32_t>(n);
+            buffer->geometry = geometry;
+            ring.push_back(buffer);
+            addresses[buffer->data] = buffer;
+            const int status = Rv_AddMem(handle_, buffer->data, static_cast<std::size_t>(size),
+                                         static_cast<std::int64_t>(n), head);
+            if (status < 0) rvlib::throwRvError(status);
+        }
+    } catch (...) {
+        for (const auto& buffer : ring) Rv_DelMem(handle_, head, buffer->index);
+        Rv_FreeMemHead(handle_, head);
+        throw;
     }
+    releaseRing();
+    memoryHead_.store(head, std::memory_order_release);
+    buffers_ = std::move(ring);
+    addressMap_ = std::move(addresses);
+    ringGeometry_ = geometry;
+    ringCount_ = count;
     if (observer_ != nullptr) observer_->buffersAllocated();
 }
 
-void DmaPort::freeBuffers() {
-    requireStopped();
-    if (memoryHead_ == nullptr) {
-        buffers_.clear();
-        return;
+void DmaPort::releaseRing() {
+    if (memoryHead_ != nullptr) {
+        for (const auto& buffer : buffers_) Rv_DelMem(handle_, memoryHead_, buffer->index);
     }
-    for (const auto& buffer : buffers_) Rv_DelMem(handle_, memoryHead_, buffer->index);
     buffers_.clear();
     addressMap_.clear();
+    if (memoryHead_ == nullptr) return;
     RvMemHead* head = memoryHead_;
     memoryHead_ = nullptr;
     Rv_FreeMemHead(handle_, head);
 }
 
+void DmaPort::freeBuffers() {
+    RecursiveMutexGuard hold(control_.get());
+    requireStopped();
+    releaseRing();
+}
+
 void DmaPort::start() {
+    RecursiveMutexGuard hold(control_.get());
     if (isRunning()) return;
+    if (buffers_.empty()) throw AIKException("Acquisistion is not setup");
+    const ImageGeometry geometry = libraryGeometry();
+    if (geometry != ringGeometry_) allocate(ringCount_, geometry);
     if (buffers_.empty()) throw AIKException("Acquisistion is not setup");
     const int registered = Rv_registerApcHandler(handle_, dmaId_, &registration_, 0);
     if (registered != 0) rvlib::throwRvError(registered);
@@ -246,11 +311,13 @@ void DmaPort::start() {
     const int started = Rv_AcquireEx(handle_, dmaId_, -1, RV_ACQ_BLOCKING, memoryHead_);
     if (started != 0) {
         running_.store(false, std::memory_order_release);
+        Rv_registerApcHandler(handle_, dmaId_, nullptr, 0);
         rvlib::throwRvError(started);
     }
 }
 
 void DmaPort::stop() {
+    RecursiveMutexGuard hold(control_.get());
     if (!isRunning()) throw AIKException("Acquisition is not running");
     const int stopped = Rv_stopAcquireEx(handle_, dmaId_, memoryHead_, 0);
     const int unregistered = Rv_registerApcHandler(handle_, dmaId_, nullptr, 0);
@@ -281,6 +348,13 @@ void DmaPort::pictureReceived(std::int64_t pictureNumber) {
                           bufferNumber);
         __atomic_fetch_add(&frameCount_->value, 1ULL, __ATOMIC_RELAXED);
         void* address = Rv_getImagePtrEx(handle_, pictureNumber, dmaId_, memoryHead_);
+        if (address == nullptr) {
+            // The picture's buffer cannot be named, so it cannot be handed back either.
+            const int code = Rv_getLastErrorNumber(handle_);
+            reportStuckBuffer(code != 0 ? code : RV_ERR_INVALID_VALUE);
+            throw std::runtime_error("no image address for picture " +
+                                     std::to_string(pictureNumber));
+        }
         auto found = addressMap_.find(address);
         if (found == addressMap_.end()) {
             throw std::runtime_error("picture " + std::to_string(pictureNumber) +
@@ -301,16 +375,28 @@ void DmaPort::newBuffer(const std::shared_ptr<Buffer>& buffer) {
 void DmaPort::unblockBuffer(Buffer* buffer) {
     // The blocked-buffer counts only feed the trace record: without it the hand-back is one call.
     vaxo::tools::logging::Logger* log = logger();
+    RvMemHead* head = memoryHead();
     if (!log->isEnabled(kTrace)) {
-        Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
+        const int status =
+            Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, head);
+        if (status < 0) reportStuckBuffer(status);
         return;
     }
-    const std::int64_t before =
-        Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
-    Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, memoryHead_);
-    const std::int64_t after =
-        Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, memoryHead_);
+    const std::int64_t before = Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, head);
+    const int status = Rv_setStatusEx(handle_, RV_STATUS_UNBLOCK, buffer->index + 1, dmaId_, head);
+    const std::int64_t after = Rv_getStatusEx(handle_, RV_STATUS_BLOCKED_BUFFERS, 0, dmaId_, head);
     VAXO_LOG(
         log, kTrace, kSourceFile,
         "unblockBuffer dma(" << dmaId_ << "):" << buffer->index << " _" << before << "-" << after);
+    if (status < 0) reportStuckBuffer(status);
+}
+
+void DmaPort::reportStuckBuffer(std::int64_t code) {
+    // After a stop the library takes buffers back by itself: a refused hand-back then costs
+    // nothing, and the next start makes every buffer free again.
+    if (code == RV_ERR_ACQUISITION_STOPPED || !isRunning()) return;
+    VAXO_LOG_SHORT(
+        logger(), kError,
+        "A buffer of dma(" << dmaId_ << ") stays with the library: rv error code " << code);
+    if (observer_ != nullptr) observer_->bufferStuck(code);
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "acquisition/Buffer.h"
+#include "acquisition/ImageGeometry.h"
 #include "features/FeatureContainer.h"
 #include "features/FeatureObserverCallback.h"
 #include "features/NumberFeature.h"
+#include "platform/RecursiveMutex.h"
 #include "rvlib/AcqCallbackObserver.h"
 #include "sim/include/rvlib5.h"
 
@@ -26,13 +28,20 @@ class Logger;
 // and configurators hold it weakly.
 //
 // Threads: the host's threads call everything except pictureReceived, which runs on the
-// library's acquisition thread. The buffer list and address map change only while acquisition is
-// stopped (re-making them while running is refused), so the callback reads them without a lock.
+// library's acquisition thread. Start, stop and re-making the ring hold the control lock, which
+// the port shares with every port of its applet process: the library starts and stops a process
+// as a whole, so one host thread's re-make must never meet another's start. The buffer list and
+// address map change only under that lock while acquisition is stopped (re-making them while
+// running is refused), so the callback reads them without a lock.
 class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<DmaPort> {
   public:
-    // Reads the time stamp frequency from the library; fails when it cannot be read.
-    static std::shared_ptr<DmaPort> create(std::int32_t dmaId, RvGrabber* handle);
-    DmaPort(std::int32_t dmaId, RvGrabber* handle);
+    using ControlLock = vaxo::templates::platform::RecursiveMutex;
+
+    // Reads the time stamp frequency from the library; fails when it cannot be read. control:
+    // the control lock of the port's applet process; a port of its own when none is given.
+    static std::shared_ptr<DmaPort> create(std::int32_t dmaId, RvGrabber* handle,
+                                           std::shared_ptr<ControlLock> control = nullptr);
+    DmaPort(std::int32_t dmaId, RvGrabber* handle, std::shared_ptr<ControlLock> control = nullptr);
     virtual ~DmaPort();
     DmaPort(const DmaPort&) = delete;
     DmaPort& operator=(const DmaPort&) = delete;
@@ -52,16 +61,30 @@ class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<
     // Bytes of one image, computed in 64 bits so that no geometry can overflow it.
     static std::uint64_t imageSize(std::uint32_t width, std::uint32_t height, std::uint32_t format);
 
+    // The geometry the library has now, offsets included when they can be read.
+    ImageGeometry libraryGeometry() const;
+    // The geometry the current ring was made for.
+    ImageGeometry ringGeometry() const;
+
     // Re-makes the buffers for the current geometry and "BufferCount".
     void applyCommonParams();
-    void allocate(std::uint64_t count, std::uint64_t size);
+    // Makes count buffers for images of this geometry. The ring in use stays until the new one
+    // exists: a refused allocation leaves it as it was.
+    void allocate(std::uint64_t count, const ImageGeometry& geometry);
     void freeBuffers();
+    // Starts acquisition into the ring; first re-makes a ring that no longer fits the library's
+    // geometry (written behind the port's back, by name), so that every image is what the ring
+    // says it is.
     void start();
     void stop();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
+    bool hasBuffers() const;
+    // The lock shared by the ports of one applet process; hold it across a sequence of starts,
+    // stops and re-makes that must not be interleaved with another thread's.
+    ControlLock& control() const { return *control_; }
 
     const std::vector<std::shared_ptr<Buffer>>& buffers() const { return buffers_; }
-    RvMemHead* memoryHead() const { return memoryHead_; }
+    RvMemHead* memoryHead() const { return memoryHead_.load(std::memory_order_acquire); }
     std::int32_t dmaId() const { return dmaId_; }
     RvGrabber* handle() const { return handle_; }
     void setObserver(DmaObserver* observer) { observer_ = observer; }
@@ -90,15 +113,25 @@ class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<
     void writeGeometry(int parameter, std::uint32_t value, const char* failure);
     void requireStopped() const;
     void onBufferCountWritten();
+    // Gives the current ring and memory head back to the library.
+    void releaseRing();
+    // A buffer that stays with the library (not handed back, or not found): the host is told.
+    void reportStuckBuffer(std::int64_t code);
 
     RvGrabber* handle_;
+    std::shared_ptr<ControlLock> control_;
     DmaObserver* observer_ = nullptr;  // not owned; the engine, set by the board set
-    RvMemHead* memoryHead_ = nullptr;
+    // Written under control_ while stopped; read by hand-backs on any host thread.
+    std::atomic<RvMemHead*> memoryHead_{nullptr};
     RvApcControl registration_{};
     std::vector<std::shared_ptr<Buffer>> buffers_;
     std::unordered_map<const void*, std::shared_ptr<Buffer>> addressMap_;
     std::int32_t dmaId_;
     std::atomic<bool> running_{false};
+    // Under control_: what the ring was made for, and its buffer count ("BufferCount" as last
+    // granted by the library; a refused write falls back to it).
+    ImageGeometry ringGeometry_;
+    std::uint64_t ringCount_;
     std::shared_ptr<NumberFeature<unsigned long long>> bufferCount_;
     std::shared_ptr<NumberFeature<unsigned long long>> frameCount_;
     std::shared_ptr<NumberFeature<unsigned long long>> timestampFrequency_;

@@ -356,11 +356,12 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndHostFields, AdapterAttributes,
 
 TEST_F(AdapterChannels, UnreadableOffsetsKeepTheHostsValues) {
     const std::uint64_t handle = open(0);
+    // The ring is made while the offsets cannot be read; its images are described without them.
+    control<decltype(&RvSim_failParameterRead)>("RvSim_failParameterRead")(
+        RV_XOFFSET, 0, 1, 0, RV_ERR_INVALID_PARAMETER, 0);
     setUp(handle, 64, 48);
     ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
     frames(0, 1);
-    control<decltype(&RvSim_failParameterRead)>("RvSim_failParameterRead")(
-        RV_XOFFSET, 0, 1, 0, RV_ERR_INVALID_PARAMETER, 0);
     Marked<csAIK_ImageAttributes> attributes;
     attributes->hostField = 44;
     std::uint32_t result = 1;

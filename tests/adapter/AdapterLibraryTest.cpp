@@ -174,11 +174,12 @@ TEST_F(AdapterLibrary, LastReleaseTearsDownRegistryAndLogging) {
     HostMemory memory;
     ASSERT_EQ(host.GetVideoChannel(memory.errstr, -1, &memory.descriptor), 1);
     EXPECT_STREQ(memory.errstr, "index is not valid");
-    // No channel is open: the release fails, and tears everything down all the same.
+    // The failed call left no channel open, so it tore everything down itself after its exit
+    // trace: the release finds nothing open and writes no record.
+    const std::size_t afterTeardown = records().size();
+    EXPECT_EQ(afterTeardown, 3u);
     ASSERT_EQ(host.ReleaseVideoChannel(memory.errstr, 1), 1);
     EXPECT_STREQ(memory.errstr, "Invalid channelID");
-    const std::size_t afterTeardown = records().size();
-    EXPECT_EQ(afterTeardown, 6u);
     EXPECT_EQ(host.StartAcquisition(memory.errstr, 1), 1);
     EXPECT_EQ(records().size(), afterTeardown) << "no LogWrap, no tracing";
     // A later GetVideoChannel builds logging anew.
@@ -207,9 +208,18 @@ std::map<std::string, int> exportLines() {
 TEST_F(AdapterLibrary, TraceRecordsCarryTheLineOfTheirExport) {
     const std::map<std::string, int> expected = exportLines();
     ASSERT_EQ(expected.size(), 15u);
-    AdapterHost host(root.adapterPath());
+    // The simulated boards without applets: the channel opened is a failed one, so every export
+    // after the open runs traced, and fails.
+    TempRuntimeRoot withBoards{{/*adapter*/ true, /*quellor*/ true, /*rvlib*/ true, "bin"}};
+    withBoards.copyIn(TempRuntimeRoot::simDataDir() + "/share/rvsim/boards.json",
+                      "share/rvsim/boards.json");
+    setEnvironment("RVSIM_CONFIG", withBoards.path("share/rvsim/boards.json"));
+    for (int board = 0; board < 8; ++board) {
+        unsetEnvironment("VAXO_ORVEX_APPLET_" + std::to_string(board));
+    }
+    AdapterHost host(withBoards.adapterPath());
     HostMemory memory;
-    host.GetVideoChannel(memory.errstr, 0, &memory.descriptor);
+    ASSERT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 0) << memory.errstr;
     host.SetupCommonParams(memory.errstr, 1, &memory.params);
     host.GetImage(memory.errstr, 1, memory.text, &memory.result);
     host.ReleaseVideoChannel(memory.errstr, 1);
@@ -245,8 +255,6 @@ TEST_F(AdapterLibrary, UnusableLevelSettingsAreSkippedAndExportsStillReturnTheir
     HostMemory memory;
     EXPECT_EQ(host.GetVideoChannel(memory.errstr, 0, &memory.descriptor), 1);
     EXPECT_STREQ(memory.errstr, "index is not valid");
-    EXPECT_EQ(host.ReleaseVideoChannel(memory.errstr, 1), 1);
-    EXPECT_STREQ(memory.errstr, "Invalid channelID");
     const std::vector<std::string> written = records();
     for (const char* entry :
          {"'vaxo.Orvex.Interface=99999999999999999999' skipped: the level is "
@@ -256,7 +264,7 @@ TEST_F(AdapterLibrary, UnusableLevelSettingsAreSkippedAndExportsStillReturnTheir
         EXPECT_THAT(written, ::testing::Contains(::testing::HasSubstr(entry)));
     }
     // The skipped entry leaves the interface at the prefix's level: every trace is written.
-    EXPECT_THAT(written, ::testing::Contains(::testing::EndsWith("|Leave ReleaseVideoChannel: 1")));
+    EXPECT_THAT(written, ::testing::Contains(::testing::EndsWith("|Leave GetVideoChannel: 1")));
 }
 
 // A dispatcher that throws from one of its entries, with a std::exception or anything else.

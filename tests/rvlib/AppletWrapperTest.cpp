@@ -201,9 +201,32 @@ TEST_F(AppletWrapperTest, ProcessStartsStopsAndRemakesAllItsPorts) {
     process->stopAll();
     EXPECT_EQ(sim.liveCounts().acquisitionThreads, 0u);
 
+    // A process already stopped stays so without a failure.
+    EXPECT_EQ(failureText([&] { process->stopAll(); }), "no exception");
+
     // A port that fails to stop does not keep the ports after it running.
-    process->dmaPort(1)->start();
-    EXPECT_EQ(failureText([&] { process->stopAll(); }), "AIKException: Acquisition is not running");
+    process->startAll();
+    sim.injectFailure("Rv_stopAcquireEx", RV_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(failureText([&] { process->stopAll(); }),
+              "AIKException: rv error code: " + std::to_string(RV_ERR_INVALID_PARAMETER));
+    EXPECT_TRUE(process->dmaPort(0)->isRunning());
+    EXPECT_FALSE(process->dmaPort(1)->isRunning());
+    process->stopAll();
+    EXPECT_EQ(sim.liveCounts().acquisitionThreads, 0u);
+
+    // Start is all or nothing: a port without buffers fails it before any port starts.
+    process->dmaPort(1)->features()->write("BufferCount", "0");
+    EXPECT_EQ(failureText([&] { process->startAll(); }), "AIKException: Acquisistion is not setup");
+    EXPECT_FALSE(process->dmaPort(0)->isRunning());
+    // A port that fails to start stops again those this start started.
+    // (The second port's geometry changed behind its ring, so its start re-makes the ring, and
+    // the library refuses that memory.)
+    process->dmaPort(1)->features()->write("BufferCount", "5");
+    process->dmaPort(1)->setWidth(48);
+    sim.injectFailure("Rv_AllocMemHead", RV_ERR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(failureText([&] { process->startAll(); }),
+              "AIKException: rv error code: " + std::to_string(RV_ERR_NOT_ENOUGH_MEMORY));
+    EXPECT_FALSE(process->dmaPort(0)->isRunning());
     EXPECT_FALSE(process->dmaPort(1)->isRunning());
     EXPECT_EQ(sim.liveCounts().acquisitionThreads, 0u);
 }

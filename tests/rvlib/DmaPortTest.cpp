@@ -40,6 +40,10 @@ class RecordingObserver : public DmaObserver {
     }
     void buffersAllocated() override { ++allocations; }
     void acquisitionStarting() override { ++starts; }
+    void bufferStuck(std::int64_t code) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        stuck.push_back(code);
+    }
 
     std::mutex mutex;
     bool holdBuffers = false;
@@ -47,6 +51,7 @@ class RecordingObserver : public DmaObserver {
     std::vector<std::uint64_t> timestamps;
     std::vector<std::int32_t> indices;
     std::vector<std::int64_t> events;
+    std::vector<std::int64_t> stuck;
     std::vector<std::shared_ptr<Buffer>> held;
     int allocations = 0;
     int starts = 0;
@@ -202,11 +207,24 @@ TEST_F(DmaPortOnSimulator, ReMakingBuffersWhileRunningIsRefused) {
     EXPECT_EQ(port->buffers().size(), 8u);
 }
 
-TEST_F(DmaPortOnSimulator, RefusedBufferCountShowsTheBuffersThatExist) {
+// A count the library refuses keeps the ring in use, and the feature shows the count it has.
+TEST_F(DmaPortOnSimulator, RefusedBufferCountKeepsTheRingInUse) {
+    port->applyCommonParams();
+    const std::shared_ptr<Buffer> first = port->buffers().front();
     sim.injectFailure("Rv_AllocMemHead", -2100);
     EXPECT_EQ(vaxo::test::failureText([&] { port->features()->write("BufferCount", "8"); }),
               "AIKException: Feature could not be written. (rv error code: -2100)");
-    port->applyCommonParams();
+    char refused[256];
+    port->features()->read("BufferCount", refused);
+    EXPECT_STREQ(refused, "5");
+    ASSERT_EQ(port->buffers().size(), 5u);
+    EXPECT_EQ(port->buffers().front(), first) << "the same ring, not a new one";
+    // A ring the library refuses half-way is given back whole; the old one stays too.
+    sim.injectFailure("Rv_AddMem", -2100);
+    EXPECT_THROW(port->features()->write("BufferCount", "8"), AIKException);
+    EXPECT_EQ(port->buffers().front(), first);
+    EXPECT_EQ(sim.callCount("Rv_FreeMemHead"), 1) << "the refused head went back, no other";
+    port->features()->write("BufferCount", "8");
     ASSERT_EQ(port->buffers().size(), 8u);
     port->start();
     EXPECT_THROW(port->features()->write("BufferCount", "3"), AIKException);

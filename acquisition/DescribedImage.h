@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+#include "acquisition/ImageGeometry.h"
+
+// What the host is told of the image it will get next, read under the buffer lock: once the
+// lock is gone another host thread may fetch the image and the library fill its buffer again.
+struct DescribedImage {
+    ImageGeometry geometry;
+    std::uint64_t timestamp = 0;
+};
