@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "errors/AIKException.h"
+#include "platform/RecursiveMutexGuard.h"
 #include "rvlib/DmaPort.h"
 #include "rvlib/RvError.h"
 #include "rvlib/RvLibrary.h"
@@ -123,6 +124,9 @@ void RvConfigurator::readFloat(char* out) {
 void RvConfigurator::writeString(const char* text) {
     if (parameterType() != RV_PARAM_STRING) throw AIKException(kNotString);
     std::shared_ptr<DmaPort> dma = port();
+    // A write (the geometry among them) never lands between a start's check of the ring and
+    // the acquisition it starts.
+    vaxo::templates::platform::RecursiveMutexGuard hold(&dma->control());
     const int status = Rv_setParameter(dma->handle(), parameterId(), text, dma->dmaId());
     if (status != 0) rvlib::throwRvError(status);
 }
@@ -132,6 +136,7 @@ void RvConfigurator::writeTyped(const char* text, int type) {
     const int id = parameterId();
     const T value = parse<T>(text);
     std::shared_ptr<DmaPort> dma = port();
+    vaxo::templates::platform::RecursiveMutexGuard hold(&dma->control());
     const int status = Rv_setParameterWithType(dma->handle(), id, &value, dma->dmaId(), type);
     if (status != 0) rvlib::throwRvError(status);
 }

@@ -11,7 +11,9 @@ class DmaPort;
 // Read and write access by name to any frame-grabber parameter of one DMA channel: the host
 // writes the parameter name into "RvFeatureKey", then reads or writes the value as text through
 // "RvStringValue", "RvIntValue" or "RvFloatValue", whichever matches the parameter's type.
-// Runs on the host threads that call the feature entry points; no lock.
+// Runs on the host threads that call the feature entry points; a write holds the control lock of
+// the port's applet process, so that it cannot slip between a start's look at the geometry and
+// the acquisition that start begins.
 class RvConfigurator {
   public:
     static std::shared_ptr<RvConfigurator> create();

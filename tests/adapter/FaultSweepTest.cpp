@@ -251,7 +251,9 @@ const std::vector<std::pair<std::string, std::string>> kAbsorbed = {
     // Statuses the adapter does not examine.
     {"Rv_InitLibraries", "GetVideoChannel"},
     {"Rv_FreeLibraries", "ReleaseVideoChannel"},
-    {"Rv_setStatusEx", "GetImage"},  // the hand-back
+    // The hand-back: the image was delivered; the buffer left with the library is reported by
+    // the next wait ("rv error code: "), not by this step.
+    {"Rv_setStatusEx", "GetImage"},
     // A negative board type means that no board has the index.
     {"Rv_getBoardType", "GetVideoChannel"},
     // The DMA id query takes a failed status with a usable value.
@@ -266,7 +268,8 @@ const std::vector<std::pair<std::string, std::string>> kAbsorbed = {
     {"Enx_freeCamera", "ReleaseVideoChannel"},
     {"Enx_disconnectCamera", "ReleaseVideoChannel"},
     {"Ocm_close", "ExecuteCommand CloseCameraConnector"},
-    // The acquisition thread's failures are logged; the time stamp queries only stamp.
+    // The acquisition thread's failures are logged; the time stamp queries only stamp. A picture
+    // whose address fails is reported by the host's next wait, not by the library's thread.
     {"Rv_getImageEx", "frames"},
     {"Rv_getParameterEx", "frames"},
     {"Rv_getImagePtrEx", "frames"},
