@@ -30,6 +30,7 @@
 #include "tests/support/HostPixelFormats.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/SimControls.h"
+#include "tests/support/SimPattern.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
@@ -174,35 +175,6 @@ class FailureLog {
     std::size_t count_ = 0;
     std::string texts_;
 };
-
-// The simulator's test pattern as docs/simulator.md gives it: the packed bytes of the sensor
-// pixel (x, y) in RV_FORMAT format. Wider components repeat the 8-bit value (v * 257).
-void patternPixel(int format, std::uint32_t x, std::uint32_t y, unsigned char* out) {
-    const auto gray = static_cast<unsigned char>(x + y);
-    const auto red = static_cast<unsigned char>(x);
-    const auto green = static_cast<unsigned char>(y);
-    const unsigned char blue = (x / 32 + y / 32) % 2 == 1 ? 192 : 64;
-    switch (format) {
-        case 1:
-            out[0] = out[1] = gray;
-            break;
-        case 2:
-        case 4:
-            out[0] = blue;
-            out[1] = green;
-            out[2] = red;
-            if (format == 4) out[3] = 255;
-            break;
-        case 6:
-            out[0] = out[1] = blue;
-            out[2] = out[3] = green;
-            out[4] = out[5] = red;
-            break;
-        default:
-            out[0] = gray;
-            break;
-    }
-}
 
 // The RV_FORMAT of the packed frame behind a host pixel format code; 0 for none.
 int rvFormatOf(std::int32_t code) {
@@ -360,7 +332,7 @@ class HostFetcher {
         const std::uint32_t shift = static_cast<std::uint32_t>((picture - 1) % 256);
         for (std::uint32_t row = 0; row < a.height; ++row) {
             for (std::uint32_t column = 0; column < a.width; ++column) {
-                patternPixel(
+                vaxo::test::simPatternPixel(
                     rvFormatOf(a.pixelFormat), a.xOffset + column + shift, a.yOffset + row,
                     &expected_[(std::size_t{row} * a.width + column) * layout.bytesPerPixel]);
             }

@@ -34,6 +34,7 @@
 #include "tests/support/HostPixelFormats.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/SimControls.h"
+#include "tests/support/SimPattern.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
@@ -107,31 +108,8 @@ std::vector<unsigned char> patternFrame(int rvFormat, bool planar, std::uint32_t
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t sx = xOffset + x + shift;
             const std::uint32_t sy = yOffset + y;
-            const auto gray = static_cast<unsigned char>(sx + sy);
-            const auto red = static_cast<unsigned char>(sx);
-            const auto green = static_cast<unsigned char>(sy);
-            const unsigned char blue = (sx / 32 + sy / 32) % 2 == 1 ? 192 : 64;
-            unsigned char* pixel = frame.data() + (std::size_t{y} * width + x) * bytes;
-            switch (rvFormat) {
-                case RV_FORMAT_GRAY16:
-                    pixel[0] = pixel[1] = gray;  // v * 257, little-endian
-                    break;
-                case RV_FORMAT_COL24:
-                case RV_FORMAT_COL32:
-                    pixel[0] = blue;
-                    pixel[1] = green;
-                    pixel[2] = red;
-                    if (bytes == 4) pixel[3] = 255;
-                    break;
-                case RV_FORMAT_COL48:
-                    pixel[0] = pixel[1] = blue;
-                    pixel[2] = pixel[3] = green;
-                    pixel[4] = pixel[5] = red;
-                    break;
-                default:
-                    pixel[0] = gray;
-                    break;
-            }
+            vaxo::test::simPatternPixel(rvFormat, sx, sy,
+                                        frame.data() + (std::size_t{y} * width + x) * bytes);
         }
     }
     for (std::size_t i = 0; i < 8 && i < frame.size(); ++i) {
