@@ -32,8 +32,10 @@ constexpr const char* kBoards = R"({"boards": [
   {"index": 2, "type": 2898, "name": "Fuzz Spare", "information": "no applet"}]})";
 
 std::string dma(const char* format, unsigned width, unsigned height) {
+    const std::string sensor = std::to_string(FuzzRuntime::kSensorSize);
     return "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
-           ", \"format\": \"" + format + "\", \"maxWidth\": 128, \"maxHeight\": 128}";
+           ", \"format\": \"" + format + "\", \"maxWidth\": " + sensor +
+           ", \"maxHeight\": " + sensor + "}";
 }
 
 std::string applet(const std::string& processes) {

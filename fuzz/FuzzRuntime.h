@@ -24,6 +24,8 @@ namespace vaxo::fuzz {
 class FuzzRuntime {
   public:
     static constexpr std::int32_t kChannelCount = 7;
+    // Width and height of every channel's sensor: the largest window the simulator takes.
+    static constexpr std::uint32_t kSensorSize = 128;
 
     // The process-wide machine, laid out and loaded on first use.
     static FuzzRuntime& instance();
