@@ -127,7 +127,10 @@ TakenImage BufferAccess::takeForCopy() {
 
 void BufferAccess::finishCopy(const TakenImage& taken, bool delivered) {
     requireLock();
-    if (--coordinator_.copying_ == 0) coordinator_.copiesDone_.notify_all();
+    // A signal costs a lock of its own: only a waiting start is told.
+    if (--coordinator_.copying_ == 0 && coordinator_.copyWaiters_ != 0) {
+        coordinator_.copiesDone_.notify_all();
+    }
     if (taken.generation != coordinator_.generation_) return;
     if (!delivered && coordinator_.current_.expired()) {
         coordinator_.current_ = taken.buffer;
@@ -138,7 +141,9 @@ void BufferAccess::finishCopy(const TakenImage& taken, bool delivered) {
 
 void BufferAccess::waitForCopies() {
     requireLock();
+    ++coordinator_.copyWaiters_;
     while (coordinator_.copying_ != 0) coordinator_.copiesDone_.wait(lock_);
+    --coordinator_.copyWaiters_;
 }
 
 std::uint64_t BufferAccess::generation() const {

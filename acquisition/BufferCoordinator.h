@@ -46,6 +46,8 @@ class BufferCoordinator {
     std::uint64_t generation_ = 1;
     // Images host threads are copying right now, out of the queues and not yet handed back.
     std::uint32_t copying_ = 0;
+    // Threads waiting for the copies to end: only they need the signal.
+    std::uint32_t copyWaiters_ = 0;
     std::array<Description, kDescriptions> descriptions_{};
     std::size_t nextDescription_ = 0;  // the entry a new thread's description replaces
     vaxo::templates::platform::locking::TimedMutex mutex_;
