@@ -1,8 +1,10 @@
 #include "camera/CameraConnector.h"
 
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "camera/CamPort.h"
 #include "camera/Camera.h"
@@ -27,9 +29,31 @@ std::shared_ptr<CommandFeature> makeCommand(const char* name, const char* descri
     return feature;
 }
 
-template <typename Feature>
-std::shared_ptr<Feature> makeValue(const char* name, const char* description, bool writable) {
-    auto feature = std::make_shared<Feature>();
+// "PortIndex": a host write of an index that is not a port of the table is refused before the
+// observers run, so the selection and the state stay as they were.
+class PortIndexFeature : public NumberFeature<int> {
+  public:
+    using IsPort = std::function<bool(int)>;
+    explicit PortIndexFeature(IsPort isPort) : isPort_(std::move(isPort)) {}
+
+  protected:
+    void doWrite(const char* text) override {
+        const int before = value;
+        NumberFeature<int>::doWrite(text);
+        if (!isPort_(value)) {
+            value = before;
+            throw AIKException("Selected port is not available.");
+        }
+    }
+
+  private:
+    IsPort isPort_;
+};
+
+template <typename Feature, typename... Arguments>
+std::shared_ptr<Feature> makeValue(const char* name, const char* description, bool writable,
+                                   Arguments&&... arguments) {
+    auto feature = std::make_shared<Feature>(std::forward<Arguments>(arguments)...);
     feature->setName(name);
     feature->setDescription(description);
     feature->setReadable(true);
@@ -52,8 +76,8 @@ CameraConnector::CameraConnector() : features_(std::make_shared<FeatureContainer
         [this] { close(); });
     portIndexObserver_ =
         std::make_shared<FeatureObserverCallback>([this](AdapterFeature*) { evaluateState(); });
-    portIndex_ =
-        makeValue<NumberFeature<int>>("PortIndex", "Selects a port for further actions.", true);
+    portIndex_ = makeValue<PortIndexFeature>("PortIndex", "Selects a port for further actions.",
+                                             true, [this](int index) { return hasPort(index); });
     portIndex_->addObserver(portIndexObserver_.get());
     portCount_ = makeValue<NumberFeature<unsigned long long>>(
         "PortCount", "Number of the available ports.", false);
@@ -104,6 +128,8 @@ void CameraConnector::resetSelection() {
     cameraIndex_->value = 0;
 }
 
+bool CameraConnector::hasPort(std::int32_t index) const { return ports_.count(index) != 0; }
+
 std::shared_ptr<CamPort> CameraConnector::selectedPort() const {
     auto found = ports_.find(portIndex_->value);
     if (found == ports_.end()) throw AIKException("Selected port is not available.");
@@ -144,9 +170,10 @@ void CameraConnector::evaluateState() {
         updateState(NoPorts);
         return;
     }
-    // A negative index, taken as unsigned, is never below the count.
-    const auto selected = static_cast<std::uint64_t>(static_cast<std::int64_t>(portIndex_->value));
-    if (selected >= portCount) {
+    // "PortIndex" names a port by its camera port index, which need not be below the count. A
+    // selection that names no port of the table (a port that failed to come up, or went away
+    // with its camera) leaves the host to pick one.
+    if (!hasPort(portIndex_->value)) {
         updateState(PortsFound);
         return;
     }

@@ -59,9 +59,12 @@ class CameraConnector {
     std::shared_ptr<FeatureContainer> features() const { return features_; }
     void setApplet(std::weak_ptr<AppletWrapper> applet) { applet_ = std::move(applet); }
     void setBoard(std::weak_ptr<BoardWrapper> board) { board_ = std::move(board); }
+    // Whether a port is filed under camera port index `index`.
+    bool hasPort(std::int32_t index) const;
     // The port filed under "PortIndex"; AIKException "Selected port is not available." if none.
     std::shared_ptr<CamPort> selectedPort() const;
-    // Chooses the state from initialisation, ports, selection and cameras, and applies it.
+    // Chooses the state from initialisation, ports, selection and cameras, and applies it. A
+    // "PortIndex" that names no port of the table gives PortsFound, never a failure.
     void evaluateState();
 
     std::uint32_t state() const { return state_; }
@@ -79,7 +82,8 @@ class CameraConnector {
 
     std::weak_ptr<AppletWrapper> applet_;
     std::weak_ptr<BoardWrapper> board_;
-    // Keyed by camera port index; owned here, so clearing it releases ports and cameras.
+    // Keyed by camera port index, which "PortIndex" selects whatever the number of ports; owned
+    // here, so clearing it releases ports and cameras.
     std::unordered_map<std::int32_t, std::shared_ptr<CamPort>> ports_;
     std::shared_ptr<NumberFeature<int>> portIndex_;
     std::shared_ptr<NumberFeature<unsigned long long>> portCount_;

@@ -1,8 +1,9 @@
 #include "camera/EnxCameraConnector.h"
 
+#include <algorithm>
 #include <exception>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/ConnectionStrategy.h"
@@ -73,12 +74,13 @@ void EnxCameraConnector::releaseBoard() {
 }
 
 void EnxCameraConnector::detect() {
-    const std::size_t count = ports_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto found = ports_.find(static_cast<std::int32_t>(i));
-        if (found == ports_.end()) throw std::out_of_range("invalid unordered_map<K, T> key");
-        found->second->detect();
-    }
+    // The ports that exist, in camera port index order: their indices need not be 0 to n-1 (a
+    // port whose index query failed is missing), and a failure ends the search at a known port.
+    std::vector<std::pair<std::int32_t, std::shared_ptr<CamPort>>> ordered(ports_.begin(),
+                                                                           ports_.end());
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
+    for (const auto& entry : ordered) entry.second->detect();
     evaluateState();
 }
 

@@ -1,30 +1,37 @@
 #include "camera/EnxLibrary.h"
 
-#include <atomic>
-#include <mutex>
-
-#include "platform/RuntimeRoot.h"
-#include "platform/SharedLibrary.h"
-
 // Every operation the adapter binds: role name and ordinal, in one list.
-#define VAXO_ENX_OPERATIONS(X)                                                                 \
-    X(Enx_initBoard, 1)                                                                        \
-    X(Enx_freeBoard, 2)                                                                        \
-    X(Enx_discoverCameras, 3) X(Enx_getCameraCount, 4) X(Enx_getCameraByIndex, 44)             \
-        X(Enx_getCameraInfo, 8) X(Enx_freeCamera, 9) X(Enx_connectCamera, 10)                  \
-            X(Enx_disconnectCamera, 11) X(Enx_startAcquisition, 25) X(Enx_stopAcquisition, 26) \
-                X(Enx_getErrorDescription, 27) X(Enx_setIntegerValue, 13)                      \
-                    X(Enx_getIntegerValue, 14) X(Enx_setBooleanValue, 15)                      \
-                        X(Enx_getBooleanValue, 16) X(Enx_setFloatValue, 17)                    \
-                            X(Enx_getFloatValue, 18) X(Enx_setStringValue, 19)                 \
-                                X(Enx_getStringValue, 20) X(Enx_setEnumerationValue, 21)       \
-                                    X(Enx_getEnumerationValue, 22) X(Enx_executeCommand, 23)   \
-                                        X(Enx_writeCameraValue, 38) X(Enx_sendActionCommand, 49)
+// clang-format off
+#define VAXO_ENX_OPERATIONS(X)     \
+    X(Enx_initBoard, 1)            \
+    X(Enx_freeBoard, 2)            \
+    X(Enx_discoverCameras, 3)      \
+    X(Enx_getCameraCount, 4)       \
+    X(Enx_getCameraByIndex, 44)    \
+    X(Enx_getCameraInfo, 8)        \
+    X(Enx_freeCamera, 9)           \
+    X(Enx_connectCamera, 10)       \
+    X(Enx_disconnectCamera, 11)    \
+    X(Enx_startAcquisition, 25)    \
+    X(Enx_stopAcquisition, 26)     \
+    X(Enx_getErrorDescription, 27) \
+    X(Enx_setIntegerValue, 13)     \
+    X(Enx_getIntegerValue, 14)     \
+    X(Enx_setBooleanValue, 15)     \
+    X(Enx_getBooleanValue, 16)     \
+    X(Enx_setFloatValue, 17)       \
+    X(Enx_getFloatValue, 18)       \
+    X(Enx_setStringValue, 19)      \
+    X(Enx_getStringValue, 20)      \
+    X(Enx_setEnumerationValue, 21) \
+    X(Enx_getEnumerationValue, 22) \
+    X(Enx_executeCommand, 23)      \
+    X(Enx_writeCameraValue, 38)    \
+    X(Enx_sendActionCommand, 49)
+// clang-format on
 
 namespace camera {
 namespace {
-
-using vaxo::templates::platform::SharedLibrary;
 
 enum Operation : int {
 #define VAXO_ENX_ENUM(name, ordinal) op_##name,
@@ -33,83 +40,23 @@ enum Operation : int {
         operationCount
 };
 
-struct OperationEntry {
-    const char* name;
-    std::uint16_t ordinal;
-};
-
-const OperationEntry operations[operationCount] = {
+const OrdinalLibrary::Operation operations[operationCount] = {
 #define VAXO_ENX_ENTRY(name, ordinal) {#name, ordinal},
     VAXO_ENX_OPERATIONS(VAXO_ENX_ENTRY)
 #undef VAXO_ENX_ENTRY
 };
 
-// The entry table: all null until the library bound completely, then never changed. bound is
-// stored last, so a reader that sees it set sees every entry.
-std::atomic<void*> entries[operationCount];
-std::atomic<bool> bound{false};
-std::mutex bindMutex;
-
-const char* const kLibraryText = "The GigE camera library ";
-
-bool bindLocked(std::string* error) {
-    const char* root = vaxo::templates::platform::locateRuntimeRoot();
-    if (root == nullptr) {
-        if (error != nullptr) {
-            *error = std::string(kLibraryText) + "cannot be loaded: no runtime root was found.";
-        }
-        return false;
-    }
-    const std::string path = vaxo::templates::platform::runtimeLibraryPath(root, "enxlib");
-    // Unloaded again with this object unless every ordinal resolves.
-    SharedLibrary library(path, true, true);
-    if (library.handle() == nullptr) {
-        if (error != nullptr) {
-            *error = kLibraryText + path + " cannot be loaded: " + library.errorText();
-        }
-        return false;
-    }
-    void* resolved[operationCount];
-    for (int operation = 0; operation < operationCount; ++operation) {
-        resolved[operation] = library.ordinal(operations[operation].ordinal);
-        if (resolved[operation] == nullptr) {
-            if (error != nullptr) {
-                *error = kLibraryText + path + " lacks ordinal " +
-                         std::to_string(operations[operation].ordinal) + " (" +
-                         operations[operation].name + ").";
-            }
-            return false;
-        }
-    }
-    // A reference that is never released: the module stays loaded for the life of the process.
-    SharedLibrary keep(path, false, true);
-    for (int operation = 0; operation < operationCount; ++operation) {
-        entries[operation].store(resolved[operation], std::memory_order_relaxed);
-    }
-    bound.store(true, std::memory_order_release);
-    return true;
-}
-
-// The entry of an operation, binding the library first while it is unbound; null when it cannot
-// be bound.
-template <typename Function>
-Function* boundEntry(Operation operation) {
-    if (!bound.load(std::memory_order_acquire) && !bindEnxLibrary()) return nullptr;
-    return reinterpret_cast<Function*>(entries[operation].load(std::memory_order_relaxed));
-}
-
 }  // namespace
 
-bool bindEnxLibrary(std::string* error) {
-    if (bound.load(std::memory_order_acquire)) return true;
-    std::lock_guard<std::mutex> lock(bindMutex);
-    if (bound.load(std::memory_order_acquire)) return true;
-    return bindLocked(error);
+OrdinalLibrary& enxLibrary() {
+    static OrdinalLibrary library("The GigE camera library ", "enxlib", operations, operationCount);
+    return library;
 }
 
-#define VAXO_ENX_CALL(name, missing, ...)                                   \
-    Enx_##name##_fn* function = boundEntry<Enx_##name##_fn>(op_Enx_##name); \
-    return function != nullptr ? function(__VA_ARGS__) : missing
+bool bindEnxLibrary(std::string* error) { return enxLibrary().bind(error); }
+
+#define VAXO_ENX_CALL(name, missing, ...) \
+    return enxLibrary().call<Enx_##name##_fn>(op_Enx_##name, missing, __VA_ARGS__)
 
 std::int32_t Enx_initBoard(std::int32_t boardIndex, std::int32_t flags, EnxBoardHandle* board) {
     VAXO_ENX_CALL(initBoard, kEnxLibraryNotBound, boardIndex, flags, board);

@@ -1,18 +1,12 @@
 #pragma once
-// Run-time binding of the GigE camera library "enxlib". The adapter is not linked against it:
-// the library is loaded from <runtime root>/bin on first use and every operation is resolved by
-// its ordinal only. The operations of sim/include/enxlib.h are offered here under their role
-// names. A library that is missing, cannot be loaded or lacks one ordinal stays unbound, so it
-// fails the camera connector that needs it and never the adapter's own loading; binding is tried
-// again on every call until it works. Calls while unbound never reach the library: they answer
-// kEnxLibraryNotBound, a null record, or a fixed description.
-//
-// Called from the host threads that run the camera connector's features. The entry table is
-// written once under a lock and read without one.
+// The GigE camera library "enxlib", bound at run time by ordinal (see OrdinalLibrary): the
+// operations of sim/include/enxlib.h are offered here under their role names. While the library
+// cannot be bound they answer kEnxLibraryNotBound, a null record, or a fixed description.
 
 #include <cstdint>
 #include <string>
 
+#include "camera/OrdinalLibrary.h"
 #include "sim/include/enxlib.h"
 
 namespace camera {
@@ -24,6 +18,8 @@ constexpr std::int32_t kEnxLibraryNotBound = -1099;
 // otherwise, when error is given, it receives why, naming the library's path ("The GigE camera
 // library /r/bin/libenxlib.so lacks ordinal 44 (Enx_getCameraByIndex).").
 bool bindEnxLibrary(std::string* error = nullptr);
+// The binding itself (tests that lay out a runtime root per case unbind it between cases).
+OrdinalLibrary& enxLibrary();
 
 std::int32_t Enx_initBoard(std::int32_t boardIndex, std::int32_t flags, EnxBoardHandle* board);
 std::int32_t Enx_freeBoard(EnxBoardHandle board);

@@ -1,25 +1,30 @@
 #include "camera/OcmLibrary.h"
 
-#include <atomic>
-#include <mutex>
-
-#include "platform/RuntimeRoot.h"
-#include "platform/SharedLibrary.h"
-
 // Every operation the adapter binds: role name and ordinal, in one list.
-#define VAXO_OCM_OPERATIONS(X)                                                               \
-    X(Ocm_open, 1)                                                                           \
-    X(Ocm_close, 2) X(Ocm_discover, 3) X(Ocm_getPortCount, 25) X(Ocm_getCamera, 26)          \
-        X(Ocm_getCameraInfo, 5) X(Ocm_connectCamera, 7) X(Ocm_setIntegerValue, 31)           \
-            X(Ocm_getIntegerValue, 32) X(Ocm_setBooleanValue, 33) X(Ocm_getBooleanValue, 34) \
-                X(Ocm_setFloatValue, 35) X(Ocm_getFloatValue, 36) X(Ocm_setStringValue, 37)  \
-                    X(Ocm_getStringValue, 38) X(Ocm_setEnumerationValue, 39)                 \
-                        X(Ocm_getEnumerationValue, 43) X(Ocm_executeCommand, 41)
+// clang-format off
+#define VAXO_OCM_OPERATIONS(X)     \
+    X(Ocm_open, 1)                 \
+    X(Ocm_close, 2)                \
+    X(Ocm_discover, 3)             \
+    X(Ocm_getPortCount, 25)        \
+    X(Ocm_getCamera, 26)           \
+    X(Ocm_getCameraInfo, 5)        \
+    X(Ocm_connectCamera, 7)        \
+    X(Ocm_setIntegerValue, 31)     \
+    X(Ocm_getIntegerValue, 32)     \
+    X(Ocm_setBooleanValue, 33)     \
+    X(Ocm_getBooleanValue, 34)     \
+    X(Ocm_setFloatValue, 35)       \
+    X(Ocm_getFloatValue, 36)       \
+    X(Ocm_setStringValue, 37)      \
+    X(Ocm_getStringValue, 38)      \
+    X(Ocm_setEnumerationValue, 39) \
+    X(Ocm_getEnumerationValue, 43) \
+    X(Ocm_executeCommand, 41)
+// clang-format on
 
 namespace camera {
 namespace {
-
-using vaxo::templates::platform::SharedLibrary;
 
 enum Operation : int {
 #define VAXO_OCM_ENUM(name, ordinal) op_##name,
@@ -28,83 +33,24 @@ enum Operation : int {
         operationCount
 };
 
-struct OperationEntry {
-    const char* name;
-    std::uint16_t ordinal;
-};
-
-const OperationEntry operations[operationCount] = {
+const OrdinalLibrary::Operation operations[operationCount] = {
 #define VAXO_OCM_ENTRY(name, ordinal) {#name, ordinal},
     VAXO_OCM_OPERATIONS(VAXO_OCM_ENTRY)
 #undef VAXO_OCM_ENTRY
 };
 
-// The entry table: all null until the library bound completely, then never changed. bound is
-// stored last, so a reader that sees it set sees every entry.
-std::atomic<void*> entries[operationCount];
-std::atomic<bool> bound{false};
-std::mutex bindMutex;
-
-const char* const kLibraryText = "The GenICam camera library ";
-
-bool bindLocked(std::string* error) {
-    const char* root = vaxo::templates::platform::locateRuntimeRoot();
-    if (root == nullptr) {
-        if (error != nullptr) {
-            *error = std::string(kLibraryText) + "cannot be loaded: no runtime root was found.";
-        }
-        return false;
-    }
-    const std::string path = vaxo::templates::platform::runtimeLibraryPath(root, "vaxo_genicam");
-    // Unloaded again with this object unless every ordinal resolves.
-    SharedLibrary library(path, true, true);
-    if (library.handle() == nullptr) {
-        if (error != nullptr) {
-            *error = kLibraryText + path + " cannot be loaded: " + library.errorText();
-        }
-        return false;
-    }
-    void* resolved[operationCount];
-    for (int operation = 0; operation < operationCount; ++operation) {
-        resolved[operation] = library.ordinal(operations[operation].ordinal);
-        if (resolved[operation] == nullptr) {
-            if (error != nullptr) {
-                *error = kLibraryText + path + " lacks ordinal " +
-                         std::to_string(operations[operation].ordinal) + " (" +
-                         operations[operation].name + ").";
-            }
-            return false;
-        }
-    }
-    // A reference that is never released: the module stays loaded for the life of the process.
-    SharedLibrary keep(path, false, true);
-    for (int operation = 0; operation < operationCount; ++operation) {
-        entries[operation].store(resolved[operation], std::memory_order_relaxed);
-    }
-    bound.store(true, std::memory_order_release);
-    return true;
-}
-
-// The entry of an operation, binding the library first while it is unbound; null when it cannot
-// be bound.
-template <typename Function>
-Function* boundEntry(Operation operation) {
-    if (!bound.load(std::memory_order_acquire) && !bindOcmLibrary()) return nullptr;
-    return reinterpret_cast<Function*>(entries[operation].load(std::memory_order_relaxed));
-}
-
 }  // namespace
 
-bool bindOcmLibrary(std::string* error) {
-    if (bound.load(std::memory_order_acquire)) return true;
-    std::lock_guard<std::mutex> lock(bindMutex);
-    if (bound.load(std::memory_order_acquire)) return true;
-    return bindLocked(error);
+OrdinalLibrary& ocmLibrary() {
+    static OrdinalLibrary library("The GenICam camera library ", "vaxo_genicam", operations,
+                                  operationCount);
+    return library;
 }
 
-#define VAXO_OCM_CALL(name, missing, ...)                                   \
-    Ocm_##name##_fn* function = boundEntry<Ocm_##name##_fn>(op_Ocm_##name); \
-    return function != nullptr ? function(__VA_ARGS__) : missing
+bool bindOcmLibrary(std::string* error) { return ocmLibrary().bind(error); }
+
+#define VAXO_OCM_CALL(name, missing, ...) \
+    return ocmLibrary().call<Ocm_##name##_fn>(op_Ocm_##name, missing, __VA_ARGS__)
 
 std::int32_t Ocm_open(RvGrabber* grabber, std::int32_t flags, OcmLibraryHandle* library) {
     VAXO_OCM_CALL(open, kOcmLibraryNotBound, grabber, flags, library);

@@ -1,18 +1,12 @@
 #pragma once
-// Run-time binding of the GenICam camera library "vaxo_genicam". The adapter is not linked
-// against it: the library is loaded from <runtime root>/bin on first use and every operation is
-// resolved by its ordinal only. The operations of sim/include/vaxo_genicam.h are offered here
-// under their role names. A library that is missing, cannot be loaded or lacks one ordinal stays
-// unbound, so it fails the camera connector that needs it and never the adapter's own loading;
-// binding is tried again on every call until it works. Calls while unbound never reach the
-// library: they answer kOcmLibraryNotBound or a null record.
-//
-// Called from the host threads that run the camera connector's features. The entry table is
-// written once under a lock and read without one.
+// The GenICam camera library "vaxo_genicam", bound at run time by ordinal (see OrdinalLibrary):
+// the operations of sim/include/vaxo_genicam.h are offered here under their role names. While the
+// library cannot be bound they answer kOcmLibraryNotBound or a null record.
 
 #include <cstdint>
 #include <string>
 
+#include "camera/OrdinalLibrary.h"
 #include "sim/include/vaxo_genicam.h"
 
 namespace camera {
@@ -24,6 +18,8 @@ constexpr std::int32_t kOcmLibraryNotBound = -3099;
 // otherwise, when error is given, it receives why, naming the library's path ("The GenICam camera
 // library /r/bin/libvaxo_genicam.so cannot be loaded: ...").
 bool bindOcmLibrary(std::string* error = nullptr);
+// The binding itself (tests that lay out a runtime root per case unbind it between cases).
+OrdinalLibrary& ocmLibrary();
 
 std::int32_t Ocm_open(RvGrabber* grabber, std::int32_t flags, OcmLibraryHandle* library);
 std::int32_t Ocm_close(OcmLibraryHandle library);

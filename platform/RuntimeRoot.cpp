@@ -105,6 +105,11 @@ const char* locateRuntimeRoot() {
     return nullptr;
 }
 
+void forgetRuntimeRoot() {
+    SpinLockVariableGuard lock(rootLock);
+    rootFound = false;
+}
+
 std::string runtimeLibraryPath(const char* directory, const char* baseName) {
     char path[kRootCapacity];
     std::snprintf(path, sizeof(path), kLibraryPathFormat, directory, baseName);

@@ -14,6 +14,10 @@ namespace vaxo::templates::platform {
 // Linux, by '\' or '/' on Windows. Once found, the root is cached for the process. Null when
 // none can be found (the next call tries again).
 const char* locateRuntimeRoot();
+// Forgets the cached root, so that the next locateRuntimeRoot looks again. For tests that lay out
+// a runtime root of their own for each case within one process; never while another thread may
+// use the root.
+void forgetRuntimeRoot();
 
 // The root that a module at this absolute path implies, if any of its ancestors names a known
 // folder.

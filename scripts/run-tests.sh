@@ -46,3 +46,17 @@ fi
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+
+# ctest runs every test case in a process of its own; a developer runs a whole test program in
+# one. Running the camera programs whole (a few seconds) keeps state that one case leaves behind
+# in the process for the next from going unnoticed.
+runner=()
+suffix=
+if [ "${VAXO_TARGET:-linux}" = windows ]; then
+    runner=(wine)
+    suffix=.exe
+fi
+for program in camera_tests camera_library_binding_tests; do
+    echo "Running $program whole"
+    "${runner[@]}" "$build_dir/tests/camera/$program$suffix" --gtest_brief=1
+done

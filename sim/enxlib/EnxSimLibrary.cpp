@@ -1,6 +1,7 @@
 #include "sim/enxlib/EnxSimLibrary.h"
 
 #include <cstring>
+#include <memory>
 
 namespace enxsim {
 
@@ -26,16 +27,11 @@ EnxSimLibrary& EnxSimLibrary::instance() {
     return *library;
 }
 
-EnxSimLibrary::EnxSimLibrary() : calls_(operationNames()) {}
-
-camsim::CameraMachine& EnxSimLibrary::machine() {
-    if (!machine_) machine_ = camsim::CameraMachine::load();
-    return *machine_;
-}
+EnxSimLibrary::EnxSimLibrary() : SimCameraLibrary(operationNames(), kStatuses) {}
 
 std::int32_t EnxSimLibrary::openBoard(std::int32_t boardIndex, EnxBoardHandle* handle) {
     if (handle == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-    if (boards_.empty()) machine_ = camsim::CameraMachine::load();
+    if (boards_.empty()) reloadMachine();
     if (boardIndex < 0) return ENX_ERR_INVALID_BOARD;
     camsim::BoardCameras* cameras = machine().board(static_cast<unsigned>(boardIndex));
     if (cameras == nullptr) return ENX_ERR_INVALID_BOARD;
@@ -63,18 +59,6 @@ std::int32_t EnxSimLibrary::freeBoard(EnxBoardHandle handle) {
 
 EnxBoardRecord* EnxSimLibrary::board(EnxBoardHandle handle) {
     return boards_.count(handle) != 0 ? handle : nullptr;
-}
-
-EnxCameraRecord* EnxSimLibrary::camera(EnxCameraHandle handle) {
-    return cameras_.count(handle) != 0 ? handle : nullptr;
-}
-
-std::int32_t EnxSimLibrary::connectedCamera(EnxCameraHandle handle, camsim::SimCamera*& camera) {
-    EnxCameraRecord* record = this->camera(handle);
-    if (record == nullptr) return ENX_ERR_INVALID_HANDLE;
-    if (!record->camera->connected) return ENX_ERR_NOT_CONNECTED;
-    camera = record->camera;
-    return ENX_OK;
 }
 
 std::int32_t EnxSimLibrary::discover(EnxBoardRecord& board, std::int32_t port) {
@@ -131,47 +115,21 @@ std::int32_t EnxSimLibrary::fetchCamera(EnxBoardRecord& board, std::uint32_t por
     std::strncpy(record->info.name, camera->name().c_str(), sizeof record->info.name - 1);
     std::strncpy(record->info.serialNumber, camera->serialNumber().c_str(),
                  sizeof record->info.serialNumber - 1);
-    camera->fetched = true;
     board.cameras[key] = record.get();
-    cameras_.insert(record.get());
+    addCamera(record.get());
     *handle = record.release();
     return ENX_OK;
 }
 
 void EnxSimLibrary::releaseCamera(EnxCameraRecord* record) {
-    record->camera->acquiring = false;
-    record->camera->connected = false;
-    record->camera->fetched = false;
     record->board->cameras.erase(std::make_pair(record->port, record->number));
-    cameras_.erase(record);
-    delete record;
+    forgetCamera(record);
 }
 
 void EnxSimLibrary::reset() {
-    for (EnxCameraRecord* record : cameras_) delete record;
     for (EnxBoardRecord* record : boards_) delete record;
-    cameras_.clear();
     boards_.clear();
-    machine_.reset();
-    calls_.reset();
-}
-
-std::int32_t accessStatus(camsim::Access access) {
-    switch (access) {
-        case camsim::Access::Ok:
-            return ENX_OK;
-        case camsim::Access::UnknownParameter:
-            return ENX_ERR_UNKNOWN_PARAMETER;
-        case camsim::Access::WrongType:
-            return ENX_ERR_WRONG_TYPE;
-        case camsim::Access::OutOfRange:
-            return ENX_ERR_OUT_OF_RANGE;
-        case camsim::Access::InvalidEntry:
-            return ENX_ERR_INVALID_ENTRY;
-        case camsim::Access::AccessDenied:
-            return ENX_ERR_ACCESS_DENIED;
-    }
-    return ENX_ERR_INTERNAL;
+    forgetAll();
 }
 
 const char* describe(std::int32_t status) {

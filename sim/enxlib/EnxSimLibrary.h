@@ -2,16 +2,14 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sim/cameras/CallLog.h"
-#include "sim/cameras/CameraMachine.h"
+#include "sim/cameras/CameraStatuses.h"
+#include "sim/cameras/SimCamera.h"
+#include "sim/cameras/SimCameraLibrary.h"
 #include "sim/include/enxlib.h"
 
 // The library opened for one board (an EnxBoardHandle).
@@ -64,25 +62,34 @@ enum Operation : int {
     OperationCount
 };
 
+// The codes of the outcomes the simulated camera libraries share.
+constexpr camsim::CameraStatuses kStatuses{
+    ENX_OK,
+    ENX_ERR_INVALID_ARGUMENT,
+    ENX_ERR_INVALID_HANDLE,
+    ENX_ERR_INVALID_PORT,
+    ENX_ERR_NOT_CONNECTED,
+    ENX_ERR_NOT_DISCOVERED,
+    ENX_ERR_UNKNOWN_PARAMETER,
+    ENX_ERR_WRONG_TYPE,
+    ENX_ERR_OUT_OF_RANGE,
+    ENX_ERR_INVALID_ENTRY,
+    ENX_ERR_ACCESS_DENIED,
+    ENX_ERR_NOT_ENOUGH_MEMORY,
+    ENX_ERR_INTERNAL,
+};
+
 // The library's process-wide state: the cameras of the machine, the live board and camera
 // handles, and the call log. Every export and control takes mutex() for its whole run.
-class EnxSimLibrary {
+class EnxSimLibrary : public camsim::SimCameraLibrary<EnxCameraRecord> {
   public:
     static EnxSimLibrary& instance();
 
-    std::mutex& mutex() { return mutex_; }
-    camsim::CallLog& calls() { return calls_; }
-    // The machine, read from the boards file on first use and again by an Enx_initBoard that
-    // finds no board open.
-    camsim::CameraMachine& machine();
-
+    // The machine is read again by an Enx_initBoard that finds no board open.
     std::int32_t openBoard(std::int32_t boardIndex, EnxBoardHandle* handle);
     std::int32_t freeBoard(EnxBoardHandle handle);
     // Null for a handle that is not live.
     EnxBoardRecord* board(EnxBoardHandle handle);
-    EnxCameraRecord* camera(EnxCameraHandle handle);
-    // Connected camera of a live handle, or the status why not.
-    std::int32_t connectedCamera(EnxCameraHandle handle, camsim::SimCamera*& camera);
 
     std::int32_t discover(EnxBoardRecord& board, std::int32_t port);
     std::int32_t cameraCount(EnxBoardRecord& board, std::uint32_t port);
@@ -94,20 +101,13 @@ class EnxSimLibrary {
     // Forgets every handle, the machine and the call log.
     void reset();
     std::size_t boardHandles() const { return boards_.size(); }
-    std::size_t cameraHandles() const { return cameras_.size(); }
 
   private:
     EnxSimLibrary();
 
-    std::mutex mutex_;
-    camsim::CallLog calls_;
-    std::optional<camsim::CameraMachine> machine_;
     std::set<EnxBoardRecord*> boards_;
-    std::set<EnxCameraRecord*> cameras_;
 };
 
-// The status a parameter access outcome is reported with.
-std::int32_t accessStatus(camsim::Access access);
 // The description of any status (Enx_getErrorDescription).
 const char* describe(std::int32_t status);
 

@@ -1,10 +1,11 @@
-// The enxlib operations. ELF has no ordinals, so each operation is exported under the symbol
-// "ordinal_<n>" of its ordinal (the asm label), while the source keeps its role name. Each body
-// runs inside EnxExportGuard::run.
+// The enxlib operations, exported by ordinal (OrdinalExport.h). Each body runs inside
+// EnxExportGuard::run; the parameter accesses are those both camera libraries share.
 
 #include <cstdint>
 #include <string>
 
+#include "sim/cameras/CameraParameterExports.h"
+#include "sim/cameras/OrdinalExport.h"
 #include "sim/enxlib/EnxExportGuard.h"
 #include "sim/include/enxlib.h"
 
@@ -14,71 +15,37 @@ using camsim::SimCamera;
 using enxsim::EnxExportGuard;
 using enxsim::EnxSimLibrary;
 
-// Declares an operation with its role name and the type of enxlib.h, exported as ordinal_<n>.
-#define ENX_ORDINAL_EXPORT(role, n, ordinal)                                 \
-    static_assert(ordinal == n, #role " is exported under its own ordinal"); \
-    extern "C" role##_fn role __asm__("ordinal_" #n) __attribute__((visibility("default")))
-
-ENX_ORDINAL_EXPORT(Enx_initBoard, 1, ENX_ORDINAL_INIT_BOARD);
-ENX_ORDINAL_EXPORT(Enx_freeBoard, 2, ENX_ORDINAL_FREE_BOARD);
-ENX_ORDINAL_EXPORT(Enx_discoverCameras, 3, ENX_ORDINAL_DISCOVER_CAMERAS);
-ENX_ORDINAL_EXPORT(Enx_getCameraCount, 4, ENX_ORDINAL_GET_CAMERA_COUNT);
-ENX_ORDINAL_EXPORT(Enx_getCameraInfo, 8, ENX_ORDINAL_GET_CAMERA_INFO);
-ENX_ORDINAL_EXPORT(Enx_freeCamera, 9, ENX_ORDINAL_FREE_CAMERA);
-ENX_ORDINAL_EXPORT(Enx_connectCamera, 10, ENX_ORDINAL_CONNECT_CAMERA);
-ENX_ORDINAL_EXPORT(Enx_disconnectCamera, 11, ENX_ORDINAL_DISCONNECT_CAMERA);
-ENX_ORDINAL_EXPORT(Enx_setIntegerValue, 13, ENX_ORDINAL_SET_INTEGER_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getIntegerValue, 14, ENX_ORDINAL_GET_INTEGER_VALUE);
-ENX_ORDINAL_EXPORT(Enx_setBooleanValue, 15, ENX_ORDINAL_SET_BOOLEAN_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getBooleanValue, 16, ENX_ORDINAL_GET_BOOLEAN_VALUE);
-ENX_ORDINAL_EXPORT(Enx_setFloatValue, 17, ENX_ORDINAL_SET_FLOAT_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getFloatValue, 18, ENX_ORDINAL_GET_FLOAT_VALUE);
-ENX_ORDINAL_EXPORT(Enx_setStringValue, 19, ENX_ORDINAL_SET_STRING_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getStringValue, 20, ENX_ORDINAL_GET_STRING_VALUE);
-ENX_ORDINAL_EXPORT(Enx_setEnumerationValue, 21, ENX_ORDINAL_SET_ENUMERATION_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getEnumerationValue, 22, ENX_ORDINAL_GET_ENUMERATION_VALUE);
-ENX_ORDINAL_EXPORT(Enx_executeCommand, 23, ENX_ORDINAL_EXECUTE_COMMAND);
-ENX_ORDINAL_EXPORT(Enx_startAcquisition, 25, ENX_ORDINAL_START_ACQUISITION);
-ENX_ORDINAL_EXPORT(Enx_stopAcquisition, 26, ENX_ORDINAL_STOP_ACQUISITION);
-ENX_ORDINAL_EXPORT(Enx_getErrorDescription, 27, ENX_ORDINAL_GET_ERROR_DESCRIPTION);
-ENX_ORDINAL_EXPORT(Enx_writeCameraValue, 38, ENX_ORDINAL_WRITE_CAMERA_VALUE);
-ENX_ORDINAL_EXPORT(Enx_getCameraByIndex, 44, ENX_ORDINAL_GET_CAMERA_BY_INDEX);
-ENX_ORDINAL_EXPORT(Enx_sendActionCommand, 49, ENX_ORDINAL_SEND_ACTION_COMMAND);
+CAMSIM_ORDINAL_EXPORT(Enx_initBoard, 1, ENX_ORDINAL_INIT_BOARD);
+CAMSIM_ORDINAL_EXPORT(Enx_freeBoard, 2, ENX_ORDINAL_FREE_BOARD);
+CAMSIM_ORDINAL_EXPORT(Enx_discoverCameras, 3, ENX_ORDINAL_DISCOVER_CAMERAS);
+CAMSIM_ORDINAL_EXPORT(Enx_getCameraCount, 4, ENX_ORDINAL_GET_CAMERA_COUNT);
+CAMSIM_ORDINAL_EXPORT(Enx_getCameraInfo, 8, ENX_ORDINAL_GET_CAMERA_INFO);
+CAMSIM_ORDINAL_EXPORT(Enx_freeCamera, 9, ENX_ORDINAL_FREE_CAMERA);
+CAMSIM_ORDINAL_EXPORT(Enx_connectCamera, 10, ENX_ORDINAL_CONNECT_CAMERA);
+CAMSIM_ORDINAL_EXPORT(Enx_disconnectCamera, 11, ENX_ORDINAL_DISCONNECT_CAMERA);
+CAMSIM_ORDINAL_EXPORT(Enx_setIntegerValue, 13, ENX_ORDINAL_SET_INTEGER_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getIntegerValue, 14, ENX_ORDINAL_GET_INTEGER_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_setBooleanValue, 15, ENX_ORDINAL_SET_BOOLEAN_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getBooleanValue, 16, ENX_ORDINAL_GET_BOOLEAN_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_setFloatValue, 17, ENX_ORDINAL_SET_FLOAT_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getFloatValue, 18, ENX_ORDINAL_GET_FLOAT_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_setStringValue, 19, ENX_ORDINAL_SET_STRING_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getStringValue, 20, ENX_ORDINAL_GET_STRING_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_setEnumerationValue, 21, ENX_ORDINAL_SET_ENUMERATION_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getEnumerationValue, 22, ENX_ORDINAL_GET_ENUMERATION_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_executeCommand, 23, ENX_ORDINAL_EXECUTE_COMMAND);
+CAMSIM_ORDINAL_EXPORT(Enx_startAcquisition, 25, ENX_ORDINAL_START_ACQUISITION);
+CAMSIM_ORDINAL_EXPORT(Enx_stopAcquisition, 26, ENX_ORDINAL_STOP_ACQUISITION);
+CAMSIM_ORDINAL_EXPORT(Enx_getErrorDescription, 27, ENX_ORDINAL_GET_ERROR_DESCRIPTION);
+CAMSIM_ORDINAL_EXPORT(Enx_writeCameraValue, 38, ENX_ORDINAL_WRITE_CAMERA_VALUE);
+CAMSIM_ORDINAL_EXPORT(Enx_getCameraByIndex, 44, ENX_ORDINAL_GET_CAMERA_BY_INDEX);
+CAMSIM_ORDINAL_EXPORT(Enx_sendActionCommand, 49, ENX_ORDINAL_SEND_ACTION_COMMAND);
 
 namespace {
 
+using Parameters = camsim::CameraParameterExports<EnxExportGuard, EnxSimLibrary, EnxCameraHandle>;
+
 std::int64_t address(const void* pointer) { return EnxExportGuard::address(pointer); }
-
-// Runs an access on a parameter of a connected camera: null name, dead handle, unconnected
-// camera and unknown parameter answer their statuses.
-template <typename Access>
-std::int32_t onParameter(EnxSimLibrary& library, EnxCameraHandle handle, const char* name,
-                         Access&& access) {
-    if (name == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-    SimCamera* camera = nullptr;
-    if (const std::int32_t status = library.connectedCamera(handle, camera)) return status;
-    CameraParameter* parameter = camera->parameter(name);
-    if (parameter == nullptr) return ENX_ERR_UNKNOWN_PARAMETER;
-    return enxsim::accessStatus(access(*parameter));
-}
-
-// Hands out a string or entry value; the text stays valid until the next read of the same
-// parameter through the same handle or the handle's release.
-std::int32_t readText(EnxSimLibrary& library, EnxCameraHandle handle, const char* name,
-                      const char** value, CameraParameter::Kind kind) {
-    if (value == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-    return onParameter(library, handle, name, [&](CameraParameter& parameter) -> Access {
-        const std::string* text = nullptr;
-        if (parameter.kind() != kind) return Access::WrongType;
-        const Access access = parameter.getText(text);
-        if (access == Access::Ok) {
-            std::string& kept = library.camera(handle)->texts[name];
-            kept = *text;
-            *value = kept.c_str();
-        }
-        return access;
-    });
-}
 
 }  // namespace
 
@@ -106,7 +73,8 @@ int32_t Enx_discoverCameras(EnxBoardHandle board, int32_t port, int32_t timeoutM
 
 int32_t Enx_getCameraCount(EnxBoardHandle board, uint32_t port) {
     return EnxExportGuard::run<int32_t>(
-        enxsim::GetCameraCount, {address(board), port}, nullptr, [&](EnxSimLibrary& library) -> int32_t {
+        enxsim::GetCameraCount, {address(board), port}, nullptr,
+        [&](EnxSimLibrary& library) -> int32_t {
             EnxBoardRecord* record = library.board(board);
             return record != nullptr ? library.cameraCount(*record, port) : ENX_ERR_INVALID_HANDLE;
         });
@@ -165,7 +133,8 @@ int32_t Enx_connectCamera(EnxCameraHandle camera) {
 
 int32_t Enx_disconnectCamera(EnxCameraHandle camera) {
     return EnxExportGuard::run<int32_t>(
-        enxsim::DisconnectCamera, {address(camera)}, nullptr, [&](EnxSimLibrary& library) -> int32_t {
+        enxsim::DisconnectCamera, {address(camera)}, nullptr,
+        [&](EnxSimLibrary& library) -> int32_t {
             SimCamera* simCamera = nullptr;
             if (const int32_t status = library.connectedCamera(camera, simCamera)) return status;
             simCamera->acquiring = false;
@@ -176,7 +145,8 @@ int32_t Enx_disconnectCamera(EnxCameraHandle camera) {
 
 int32_t Enx_startAcquisition(EnxCameraHandle camera) {
     return EnxExportGuard::run<int32_t>(
-        enxsim::StartAcquisition, {address(camera)}, nullptr, [&](EnxSimLibrary& library) -> int32_t {
+        enxsim::StartAcquisition, {address(camera)}, nullptr,
+        [&](EnxSimLibrary& library) -> int32_t {
             SimCamera* simCamera = nullptr;
             if (const int32_t status = library.connectedCamera(camera, simCamera)) return status;
             if (simCamera->acquiring) return ENX_ERR_ACQUISITION_STATE;
@@ -187,7 +157,8 @@ int32_t Enx_startAcquisition(EnxCameraHandle camera) {
 
 int32_t Enx_stopAcquisition(EnxCameraHandle camera) {
     return EnxExportGuard::run<int32_t>(
-        enxsim::StopAcquisition, {address(camera)}, nullptr, [&](EnxSimLibrary& library) -> int32_t {
+        enxsim::StopAcquisition, {address(camera)}, nullptr,
+        [&](EnxSimLibrary& library) -> int32_t {
             SimCamera* simCamera = nullptr;
             if (const int32_t status = library.connectedCamera(camera, simCamera)) return status;
             if (!simCamera->acquiring) return ENX_ERR_ACQUISITION_STATE;
@@ -204,125 +175,47 @@ const char* Enx_getErrorDescription(int32_t status) {
 }
 
 int32_t Enx_setIntegerValue(EnxCameraHandle camera, const char* name, int64_t value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::SetIntegerValue, {address(camera), address(name), value}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setInteger(value);
-            });
-        });
+    return Parameters::setInteger(enxsim::SetIntegerValue, camera, name, value);
 }
 
 int32_t Enx_getIntegerValue(EnxCameraHandle camera, const char* name, int64_t* value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::GetIntegerValue, {address(camera), address(name), address(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (value == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.getInteger(*value);
-            });
-        });
+    return Parameters::getInteger(enxsim::GetIntegerValue, camera, name, value);
 }
 
 int32_t Enx_setBooleanValue(EnxCameraHandle camera, const char* name, int32_t value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::SetBooleanValue, {address(camera), address(name), value}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setBoolean(value != 0);
-            });
-        });
+    return Parameters::setBoolean(enxsim::SetBooleanValue, camera, name, value);
 }
 
 int32_t Enx_getBooleanValue(EnxCameraHandle camera, const char* name, int32_t* value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::GetBooleanValue, {address(camera), address(name), address(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (value == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                bool truth = false;
-                const Access access = parameter.getBoolean(truth);
-                if (access == Access::Ok) *value = truth ? 1 : 0;
-                return access;
-            });
-        });
+    return Parameters::getBoolean(enxsim::GetBooleanValue, camera, name, value);
 }
 
 int32_t Enx_setFloatValue(EnxCameraHandle camera, const char* name, double value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::SetFloatValue, {address(camera), address(name), static_cast<int64_t>(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            library.calls().setText(
-                enxsim::SetFloatValue,
-                std::string(name != nullptr ? name : "") + "=" + std::to_string(value));
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setFloat(value);
-            });
-        });
+    return Parameters::setFloat(enxsim::SetFloatValue, camera, name, value);
 }
 
 int32_t Enx_getFloatValue(EnxCameraHandle camera, const char* name, double* value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::GetFloatValue, {address(camera), address(name), address(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (value == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.getFloat(*value);
-            });
-        });
+    return Parameters::getFloat(enxsim::GetFloatValue, camera, name, value);
 }
 
 int32_t Enx_setStringValue(EnxCameraHandle camera, const char* name, const char* value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::SetStringValue, {address(camera), address(name), address(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (value == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            library.calls().setText(enxsim::SetStringValue,
-                                    std::string(name != nullptr ? name : "") + "=" + value);
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setString(value);
-            });
-        });
+    return Parameters::setString(enxsim::SetStringValue, camera, name, value);
 }
 
 int32_t Enx_getStringValue(EnxCameraHandle camera, const char* name, const char** value) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::GetStringValue, {address(camera), address(name), address(value)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            return readText(library, camera, name, value, CameraParameter::Kind::String);
-        });
+    return Parameters::getString(enxsim::GetStringValue, camera, name, value);
 }
 
 int32_t Enx_setEnumerationValue(EnxCameraHandle camera, const char* name, const char* entry) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::SetEnumerationValue, {address(camera), address(name), address(entry)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (entry == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            library.calls().setText(enxsim::SetEnumerationValue,
-                                    std::string(name != nullptr ? name : "") + "=" + entry);
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setEntry(entry);
-            });
-        });
+    return Parameters::setEnumeration(enxsim::SetEnumerationValue, camera, name, entry);
 }
 
 int32_t Enx_getEnumerationValue(EnxCameraHandle camera, const char* name, const char** entry) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::GetEnumerationValue, {address(camera), address(name), address(entry)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            return readText(library, camera, name, entry, CameraParameter::Kind::Enumeration);
-        });
+    return Parameters::getEnumeration(enxsim::GetEnumerationValue, camera, name, entry);
 }
 
 int32_t Enx_executeCommand(EnxCameraHandle camera, const char* name) {
-    return EnxExportGuard::run<int32_t>(
-        enxsim::ExecuteCommand, {address(camera), address(name)}, name,
-        [&](EnxSimLibrary& library) -> int32_t {
-            if (name == nullptr) return ENX_ERR_INVALID_ARGUMENT;
-            SimCamera* simCamera = nullptr;
-            if (const int32_t status = library.connectedCamera(camera, simCamera)) return status;
-            return enxsim::accessStatus(simCamera->execute(name));
-        });
+    return Parameters::executeCommand(enxsim::ExecuteCommand, camera, name);
 }
 
 int32_t Enx_writeCameraValue(EnxCameraHandle camera, const char* name, const uint32_t* values,
@@ -332,9 +225,10 @@ int32_t Enx_writeCameraValue(EnxCameraHandle camera, const char* name, const uin
         {address(camera), address(name), values != nullptr ? values[0] : -1, count}, name,
         [&](EnxSimLibrary& library) -> int32_t {
             if (values == nullptr || count != 1) return ENX_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setInteger(values[0]);
-            });
+            return Parameters::onParameter(library, camera, name,
+                                           [&](CameraParameter& parameter) -> Access {
+                                               return parameter.setInteger(values[0]);
+                                           });
         });
 }
 

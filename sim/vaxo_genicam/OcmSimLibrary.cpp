@@ -37,19 +37,14 @@ OcmSimLibrary& OcmSimLibrary::instance() {
     return *library;
 }
 
-OcmSimLibrary::OcmSimLibrary() : calls_(operationNames()) {}
-
-camsim::CameraMachine& OcmSimLibrary::machine() {
-    if (!machine_) machine_ = camsim::CameraMachine::load();
-    return *machine_;
-}
+OcmSimLibrary::OcmSimLibrary() : SimCameraLibrary(operationNames(), kStatuses) {}
 
 std::int32_t OcmSimLibrary::open(RvGrabber* grabber, OcmLibraryHandle* handle) {
     if (handle == nullptr) return OCM_ERR_INVALID_ARGUMENT;
     // The frame-grabber library this one is linked against tells the grabber's board.
     const int boardIndex = RvSim_boardOfGrabber(grabber);
     if (boardIndex < 0) return OCM_ERR_INVALID_GRABBER;
-    if (libraries_.empty()) machine_ = camsim::CameraMachine::load();
+    if (libraries_.empty()) reloadMachine();
     if (machine().board(static_cast<unsigned>(boardIndex)) == nullptr) return OCM_ERR_OPEN_FAILED;
     for (const OcmLibraryRecord* open : libraries_) {
         if (open->boardIndex == static_cast<unsigned>(boardIndex)) return OCM_ERR_OPEN_FAILED;
@@ -72,18 +67,6 @@ std::int32_t OcmSimLibrary::close(OcmLibraryHandle handle) {
 
 OcmLibraryRecord* OcmSimLibrary::library(OcmLibraryHandle handle) {
     return libraries_.count(handle) != 0 ? handle : nullptr;
-}
-
-OcmCameraRecord* OcmSimLibrary::camera(OcmCameraHandle handle) {
-    return cameras_.count(handle) != 0 ? handle : nullptr;
-}
-
-std::int32_t OcmSimLibrary::connectedCamera(OcmCameraHandle handle, camsim::SimCamera*& camera) {
-    OcmCameraRecord* record = this->camera(handle);
-    if (record == nullptr) return OCM_ERR_INVALID_HANDLE;
-    if (!record->camera->connected) return OCM_ERR_NOT_CONNECTED;
-    camera = record->camera;
-    return OCM_OK;
 }
 
 std::int32_t OcmSimLibrary::portCount(OcmLibraryRecord& library) {
@@ -113,9 +96,8 @@ std::int32_t OcmSimLibrary::fetchCamera(OcmLibraryRecord& library, std::uint32_t
     record->camera = camera;
     record->id = "vaxo-gc:" + std::to_string(library.boardIndex) + ":" + std::to_string(port);
     record->vendor = "Orvex";
-    camera->fetched = true;
     library.cameras[port] = record.get();
-    cameras_.insert(record.get());
+    addCamera(record.get());
     *handle = record.release();
     return OCM_OK;
 }
@@ -132,39 +114,14 @@ const OcmCameraInfo* OcmSimLibrary::describe(OcmCameraRecord& record) {
 }
 
 void OcmSimLibrary::releaseCamera(OcmCameraRecord* record) {
-    record->camera->acquiring = false;
-    record->camera->connected = false;
-    record->camera->fetched = false;
     record->library->cameras.erase(record->port);
-    cameras_.erase(record);
-    delete record;
+    forgetCamera(record);
 }
 
 void OcmSimLibrary::reset() {
-    for (OcmCameraRecord* record : cameras_) delete record;
     for (OcmLibraryRecord* record : libraries_) delete record;
-    cameras_.clear();
     libraries_.clear();
-    machine_.reset();
-    calls_.reset();
-}
-
-std::int32_t accessStatus(camsim::Access access) {
-    switch (access) {
-        case camsim::Access::Ok:
-            return OCM_OK;
-        case camsim::Access::UnknownParameter:
-            return OCM_ERR_UNKNOWN_PARAMETER;
-        case camsim::Access::WrongType:
-            return OCM_ERR_WRONG_TYPE;
-        case camsim::Access::OutOfRange:
-            return OCM_ERR_OUT_OF_RANGE;
-        case camsim::Access::InvalidEntry:
-            return OCM_ERR_INVALID_ENTRY;
-        case camsim::Access::AccessDenied:
-            return OCM_ERR_ACCESS_DENIED;
-    }
-    return OCM_ERR_INTERNAL;
+    forgetAll();
 }
 
 }  // namespace ocmsim

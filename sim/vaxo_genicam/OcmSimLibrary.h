@@ -2,14 +2,12 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "sim/cameras/CallLog.h"
-#include "sim/cameras/CameraMachine.h"
+#include "sim/cameras/CameraStatuses.h"
+#include "sim/cameras/SimCamera.h"
+#include "sim/cameras/SimCameraLibrary.h"
 #include "sim/include/vaxo_genicam.h"
 
 // The library opened on one board's grabber (an OcmLibraryHandle).
@@ -55,25 +53,34 @@ enum Operation : int {
     OperationCount
 };
 
+// The codes of the outcomes the simulated camera libraries share.
+constexpr camsim::CameraStatuses kStatuses{
+    OCM_OK,
+    OCM_ERR_INVALID_ARGUMENT,
+    OCM_ERR_INVALID_HANDLE,
+    OCM_ERR_INVALID_PORT,
+    OCM_ERR_NOT_CONNECTED,
+    OCM_ERR_NOT_DISCOVERED,
+    OCM_ERR_UNKNOWN_PARAMETER,
+    OCM_ERR_WRONG_TYPE,
+    OCM_ERR_OUT_OF_RANGE,
+    OCM_ERR_INVALID_ENTRY,
+    OCM_ERR_ACCESS_DENIED,
+    OCM_ERR_NOT_ENOUGH_MEMORY,
+    OCM_ERR_INTERNAL,
+};
+
 // The library's process-wide state: the cameras of the machine, the live library and camera
 // handles, and the call log. Every export and control takes mutex() for its whole run.
-class OcmSimLibrary {
+class OcmSimLibrary : public camsim::SimCameraLibrary<OcmCameraRecord> {
   public:
     static OcmSimLibrary& instance();
 
-    std::mutex& mutex() { return mutex_; }
-    camsim::CallLog& calls() { return calls_; }
-    // The machine, read from the boards file on first use and again by an Ocm_open that finds
-    // no library handle open.
-    camsim::CameraMachine& machine();
-
+    // The machine is read again by an Ocm_open that finds no library handle open.
     std::int32_t open(RvGrabber* grabber, OcmLibraryHandle* handle);
     std::int32_t close(OcmLibraryHandle handle);
     // Null for a handle that is not live.
     OcmLibraryRecord* library(OcmLibraryHandle handle);
-    OcmCameraRecord* camera(OcmCameraHandle handle);
-    // Connected camera of a live handle, or the status why not.
-    std::int32_t connectedCamera(OcmCameraHandle handle, camsim::SimCamera*& camera);
     std::int32_t portCount(OcmLibraryRecord& library);
     std::int32_t fetchCamera(OcmLibraryRecord& library, std::uint32_t port,
                              OcmCameraHandle* handle);
@@ -83,20 +90,12 @@ class OcmSimLibrary {
     // Forgets every handle, the machine and the call log.
     void reset();
     std::size_t libraryHandles() const { return libraries_.size(); }
-    std::size_t cameraHandles() const { return cameras_.size(); }
 
   private:
     OcmSimLibrary();
     void releaseCamera(OcmCameraRecord* record);
 
-    std::mutex mutex_;
-    camsim::CallLog calls_;
-    std::optional<camsim::CameraMachine> machine_;
     std::set<OcmLibraryRecord*> libraries_;
-    std::set<OcmCameraRecord*> cameras_;
 };
-
-// The status a parameter access outcome is reported with.
-std::int32_t accessStatus(camsim::Access access);
 
 }  // namespace ocmsim

@@ -1,83 +1,42 @@
-// The vaxo_genicam operations. ELF has no ordinals, so each operation is exported under the
-// symbol "ordinal_<n>" of its ordinal (the asm label), while the source keeps its role name.
-// Each body runs inside OcmExportGuard::run.
+// The vaxo_genicam operations, exported by ordinal (OrdinalExport.h). Each body runs inside
+// OcmExportGuard::run; the parameter accesses are those both camera libraries share.
 
 #include <cstdint>
 #include <string>
 
+#include "sim/cameras/CameraParameterExports.h"
+#include "sim/cameras/OrdinalExport.h"
 #include "sim/include/vaxo_genicam.h"
 #include "sim/vaxo_genicam/OcmExportGuard.h"
 
-using camsim::Access;
-using camsim::CameraParameter;
 using camsim::SimCamera;
 using ocmsim::OcmExportGuard;
 using ocmsim::OcmSimLibrary;
 
-// Declares an operation with its role name and the type of vaxo_genicam.h, exported as
-// ordinal_<n>.
-#define OCM_ORDINAL_EXPORT(role, n, ordinal)                                 \
-    static_assert(ordinal == n, #role " is exported under its own ordinal"); \
-    extern "C" role##_fn role __asm__("ordinal_" #n) __attribute__((visibility("default")))
-
-OCM_ORDINAL_EXPORT(Ocm_open, 1, OCM_ORDINAL_OPEN);
-OCM_ORDINAL_EXPORT(Ocm_close, 2, OCM_ORDINAL_CLOSE);
-OCM_ORDINAL_EXPORT(Ocm_discover, 3, OCM_ORDINAL_DISCOVER);
-OCM_ORDINAL_EXPORT(Ocm_getCameraInfo, 5, OCM_ORDINAL_GET_CAMERA_INFO);
-OCM_ORDINAL_EXPORT(Ocm_connectCamera, 7, OCM_ORDINAL_CONNECT_CAMERA);
-OCM_ORDINAL_EXPORT(Ocm_getPortCount, 25, OCM_ORDINAL_GET_PORT_COUNT);
-OCM_ORDINAL_EXPORT(Ocm_getCamera, 26, OCM_ORDINAL_GET_CAMERA);
-OCM_ORDINAL_EXPORT(Ocm_setIntegerValue, 31, OCM_ORDINAL_SET_INTEGER_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_getIntegerValue, 32, OCM_ORDINAL_GET_INTEGER_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_setBooleanValue, 33, OCM_ORDINAL_SET_BOOLEAN_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_getBooleanValue, 34, OCM_ORDINAL_GET_BOOLEAN_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_setFloatValue, 35, OCM_ORDINAL_SET_FLOAT_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_getFloatValue, 36, OCM_ORDINAL_GET_FLOAT_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_setStringValue, 37, OCM_ORDINAL_SET_STRING_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_getStringValue, 38, OCM_ORDINAL_GET_STRING_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_setEnumerationValue, 39, OCM_ORDINAL_SET_ENUMERATION_VALUE);
-OCM_ORDINAL_EXPORT(Ocm_executeCommand, 41, OCM_ORDINAL_EXECUTE_COMMAND);
-OCM_ORDINAL_EXPORT(Ocm_getEnumerationValue, 43, OCM_ORDINAL_GET_ENUMERATION_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_open, 1, OCM_ORDINAL_OPEN);
+CAMSIM_ORDINAL_EXPORT(Ocm_close, 2, OCM_ORDINAL_CLOSE);
+CAMSIM_ORDINAL_EXPORT(Ocm_discover, 3, OCM_ORDINAL_DISCOVER);
+CAMSIM_ORDINAL_EXPORT(Ocm_getCameraInfo, 5, OCM_ORDINAL_GET_CAMERA_INFO);
+CAMSIM_ORDINAL_EXPORT(Ocm_connectCamera, 7, OCM_ORDINAL_CONNECT_CAMERA);
+CAMSIM_ORDINAL_EXPORT(Ocm_getPortCount, 25, OCM_ORDINAL_GET_PORT_COUNT);
+CAMSIM_ORDINAL_EXPORT(Ocm_getCamera, 26, OCM_ORDINAL_GET_CAMERA);
+CAMSIM_ORDINAL_EXPORT(Ocm_setIntegerValue, 31, OCM_ORDINAL_SET_INTEGER_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_getIntegerValue, 32, OCM_ORDINAL_GET_INTEGER_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_setBooleanValue, 33, OCM_ORDINAL_SET_BOOLEAN_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_getBooleanValue, 34, OCM_ORDINAL_GET_BOOLEAN_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_setFloatValue, 35, OCM_ORDINAL_SET_FLOAT_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_getFloatValue, 36, OCM_ORDINAL_GET_FLOAT_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_setStringValue, 37, OCM_ORDINAL_SET_STRING_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_getStringValue, 38, OCM_ORDINAL_GET_STRING_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_setEnumerationValue, 39, OCM_ORDINAL_SET_ENUMERATION_VALUE);
+CAMSIM_ORDINAL_EXPORT(Ocm_executeCommand, 41, OCM_ORDINAL_EXECUTE_COMMAND);
+CAMSIM_ORDINAL_EXPORT(Ocm_getEnumerationValue, 43, OCM_ORDINAL_GET_ENUMERATION_VALUE);
 
 namespace {
 
+using Parameters = camsim::CameraParameterExports<OcmExportGuard, OcmSimLibrary, OcmCameraHandle>;
+
 std::int64_t address(const void* pointer) { return OcmExportGuard::address(pointer); }
-
-// Runs an access on a parameter of a connected camera: null name, dead handle, unconnected
-// camera and unknown parameter answer their statuses.
-template <typename Access>
-std::int32_t onParameter(OcmSimLibrary& library, OcmCameraHandle handle, const char* name,
-                         Access&& access) {
-    if (name == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-    SimCamera* camera = nullptr;
-    if (const std::int32_t status = library.connectedCamera(handle, camera)) return status;
-    CameraParameter* parameter = camera->parameter(name);
-    if (parameter == nullptr) return OCM_ERR_UNKNOWN_PARAMETER;
-    return ocmsim::accessStatus(access(*parameter));
-}
-
-// Hands out a string or entry value; the text stays valid until the next read of the same
-// parameter through the same handle or the handle's release.
-std::int32_t readText(OcmSimLibrary& library, OcmCameraHandle handle, const char* name,
-                      const char** value, CameraParameter::Kind kind) {
-    if (value == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-    return onParameter(library, handle, name, [&](CameraParameter& parameter) -> Access {
-        const std::string* text = nullptr;
-        if (parameter.kind() != kind) return Access::WrongType;
-        const Access access = parameter.getText(text);
-        if (access == Access::Ok) {
-            std::string& kept = library.camera(handle)->texts[name];
-            kept = *text;
-            *value = kept.c_str();
-        }
-        return access;
-    });
-}
-
-void recordWrittenText(OcmSimLibrary& library, ocmsim::Operation operation, const char* name,
-                       const std::string& value) {
-    library.calls().setText(operation, std::string(name != nullptr ? name : "") + "=" + value);
-}
 
 }  // namespace
 
@@ -151,119 +110,45 @@ int32_t Ocm_connectCamera(OcmCameraHandle camera) {
 }
 
 int32_t Ocm_setIntegerValue(OcmCameraHandle camera, const char* name, int64_t value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::SetIntegerValue, {address(camera), address(name), value}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setInteger(value);
-            });
-        });
+    return Parameters::setInteger(ocmsim::SetIntegerValue, camera, name, value);
 }
 
 int32_t Ocm_getIntegerValue(OcmCameraHandle camera, const char* name, int64_t* value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::GetIntegerValue, {address(camera), address(name), address(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (value == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.getInteger(*value);
-            });
-        });
+    return Parameters::getInteger(ocmsim::GetIntegerValue, camera, name, value);
 }
 
 int32_t Ocm_setBooleanValue(OcmCameraHandle camera, const char* name, int32_t value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::SetBooleanValue, {address(camera), address(name), value}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setBoolean(value != 0);
-            });
-        });
+    return Parameters::setBoolean(ocmsim::SetBooleanValue, camera, name, value);
 }
 
 int32_t Ocm_getBooleanValue(OcmCameraHandle camera, const char* name, int32_t* value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::GetBooleanValue, {address(camera), address(name), address(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (value == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                bool truth = false;
-                const Access access = parameter.getBoolean(truth);
-                if (access == Access::Ok) *value = truth ? 1 : 0;
-                return access;
-            });
-        });
+    return Parameters::getBoolean(ocmsim::GetBooleanValue, camera, name, value);
 }
 
 int32_t Ocm_setFloatValue(OcmCameraHandle camera, const char* name, double value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::SetFloatValue, {address(camera), address(name), static_cast<int64_t>(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            recordWrittenText(library, ocmsim::SetFloatValue, name, std::to_string(value));
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setFloat(value);
-            });
-        });
+    return Parameters::setFloat(ocmsim::SetFloatValue, camera, name, value);
 }
 
 int32_t Ocm_getFloatValue(OcmCameraHandle camera, const char* name, double* value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::GetFloatValue, {address(camera), address(name), address(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (value == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.getFloat(*value);
-            });
-        });
+    return Parameters::getFloat(ocmsim::GetFloatValue, camera, name, value);
 }
 
 int32_t Ocm_setStringValue(OcmCameraHandle camera, const char* name, const char* value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::SetStringValue, {address(camera), address(name), address(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (value == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            recordWrittenText(library, ocmsim::SetStringValue, name, value);
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setString(value);
-            });
-        });
+    return Parameters::setString(ocmsim::SetStringValue, camera, name, value);
 }
 
 int32_t Ocm_getStringValue(OcmCameraHandle camera, const char* name, const char** value) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::GetStringValue, {address(camera), address(name), address(value)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            return readText(library, camera, name, value, CameraParameter::Kind::String);
-        });
+    return Parameters::getString(ocmsim::GetStringValue, camera, name, value);
 }
 
 int32_t Ocm_setEnumerationValue(OcmCameraHandle camera, const char* name, const char* entry) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::SetEnumerationValue, {address(camera), address(name), address(entry)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (entry == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            recordWrittenText(library, ocmsim::SetEnumerationValue, name, entry);
-            return onParameter(library, camera, name, [&](CameraParameter& parameter) -> Access {
-                return parameter.setEntry(entry);
-            });
-        });
+    return Parameters::setEnumeration(ocmsim::SetEnumerationValue, camera, name, entry);
 }
 
 int32_t Ocm_getEnumerationValue(OcmCameraHandle camera, const char* name, const char** entry) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::GetEnumerationValue, {address(camera), address(name), address(entry)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            return readText(library, camera, name, entry, CameraParameter::Kind::Enumeration);
-        });
+    return Parameters::getEnumeration(ocmsim::GetEnumerationValue, camera, name, entry);
 }
 
 int32_t Ocm_executeCommand(OcmCameraHandle camera, const char* name) {
-    return OcmExportGuard::run<int32_t>(
-        ocmsim::ExecuteCommand, {address(camera), address(name)}, name,
-        [&](OcmSimLibrary& library) -> int32_t {
-            if (name == nullptr) return OCM_ERR_INVALID_ARGUMENT;
-            SimCamera* simCamera = nullptr;
-            if (const int32_t status = library.connectedCamera(camera, simCamera)) return status;
-            return ocmsim::accessStatus(simCamera->execute(name));
-        });
+    return Parameters::executeCommand(ocmsim::ExecuteCommand, camera, name);
 }

@@ -7,6 +7,7 @@
 
 #include "camera/EnxLibrary.h"
 #include "camera/OcmLibrary.h"
+#include "platform/RuntimeRoot.h"
 #include "sim/include/rvlib5.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
@@ -28,6 +29,11 @@ class CameraLibraryBinding : public ::testing::Test {
                      "share/rvsim/boards.json");
         setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
         setEnvironment("VAXODIR5_64", root_.root());
+        // The root lookup and the bindings are process-wide: each case finds its own root and
+        // binds from it, as in a process of its own.
+        vaxo::templates::platform::forgetRuntimeRoot();
+        camera::enxLibrary().unbind();
+        camera::ocmLibrary().unbind();
     }
     void copyInCameraLibraries() const {
         root_.copyLibrary(VAXO_TEST_ENXLIB_PATH, "enxlib");

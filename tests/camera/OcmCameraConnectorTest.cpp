@@ -102,12 +102,15 @@ TEST_F(OcmCameraConnectorTest, CameraWithoutNameIsLeftOut) {
         EXPECT_EQ(read("PortCount"), "1");
         EXPECT_EQ(rig->ocmCamera(1, 2, 0).connected, 0);
     }
-    // Port 0 left out: the remaining port is filed under 2, beyond the count of one, and the
-    // state machine cannot select it.
+    // The selected port 0 left out while port 2 comes back: the selection names no port, so
+    // the host is left to pick one, and the camera that was there is no longer named.
     rig->ocmSetCameraFault(1, 2, 0, OCMSIM_FAULT_NONE);
     rig->ocmSetCameraFault(1, 0, 0, OCMSIM_FAULT_NULL_NAME);
-    EXPECT_EQ(failureText([&] { execute("Detect"); }),
-              std::string(kCommandFailed) + "Selected port is not available.)");
+    execute("Detect");
+    EXPECT_EQ(connector->state(), CameraConnector::PortsFound);
+    EXPECT_EQ(availableFeatures(features()), "CloseCameraConnector Detect PortIndex PortCount");
+    write("PortIndex", "2");
+    EXPECT_EQ(read("CameraName"), "Cx C");
 }
 
 // Start and stop succeed and call nothing: the library streams on its own.

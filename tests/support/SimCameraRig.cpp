@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include "camera/EnxLibrary.h"
+#include "camera/OcmLibrary.h"
 #include "platform/LibraryInitController.h"
+#include "platform/RuntimeRoot.h"
 #include "rvlib/AppletWrapper.h"
 #include "rvlib/BoardWrapper.h"
 #include "rvlib/RvLibrary.h"
@@ -28,27 +31,45 @@ SimCameraRig::SimCameraRig(const Options& options) {
     root_->writeFile("share/rvsim/boards.json", options.boards);
     setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
     setEnvironment("VAXODIR5_64", root_->root());
+    // The adapter finds its runtime root and binds the camera libraries once per process. Each
+    // case gets a root of its own, found and bound afresh, as in a process of its own: one root
+    // and one binding for the whole program would be simpler, but cases need a root that lacks a
+    // camera library, and a library that is still loaded from a path cannot go missing there.
+    templates::platform::forgetRuntimeRoot();
+    camera::enxLibrary().unbind();
+    camera::ocmLibrary().unbind();
     if (options.dispatcher) {
         setEnvironment("QUELLOR_LEVELS", "vaxo.Orvex.CameraConnector=1");
         setEnvironment("QUELLOR_FILE", root_->path("quellor.log"));
-        LibraryInitController::init();
-        logging_ = true;
     }
+    // As the adapter's own loading does: the logging that the case sets up (with this root's
+    // dispatcher, if any) ends with the rig, and the next case sets up its own.
+    LibraryInitController::init();
     Rv_InitLibraries(root_->root().c_str());
     // The same modules the adapter's bindings load (a second load of a path shares the module),
-    // kept loaded for the controls.
-    rvlib_ = std::make_unique<SharedLibrary>(root_->libraryPath("rvlib5"), false, true);
+    // kept loaded for the controls. The adapter binds the frame-grabber library once per process
+    // and for good, from the first rig's root: every rig reaches that module, whose failures
+    // injected by an earlier case are cleared.
+    static const std::shared_ptr<SharedLibrary> processRvlib =
+        std::make_shared<SharedLibrary>(root_->libraryPath("rvlib5"), false, true);
+    rvlib_ = processRvlib;
+    control<decltype(&RvSim_clearInjections)>(rvlib_.get(), "RvSim_clearInjections")();
+    // A camera library's module may be one an earlier case loaded (on Windows the roots hold hard
+    // links to one file, and Wine's loader hands out the module it holds for that file): the
+    // simulators start every case afresh.
     if (options.enxlib) {
         enxlib_ = std::make_unique<SharedLibrary>(root_->libraryPath("enxlib"), false, true);
+        control<decltype(&EnxSim_reset)>(enxlib_.get(), "EnxSim_reset")();
     }
     if (options.genicam) {
         genicam_ = std::make_unique<SharedLibrary>(root_->libraryPath("vaxo_genicam"), false, true);
+        control<decltype(&OcmSim_reset)>(genicam_.get(), "OcmSim_reset")();
     }
 }
 
 SimCameraRig::~SimCameraRig() {
     Rv_FreeLibraries();
-    if (logging_) LibraryInitController::deinit();
+    LibraryInitController::deinit();
 }
 
 std::shared_ptr<BoardWrapper> SimCameraRig::loadBoard(unsigned boardIndex,
@@ -69,6 +90,12 @@ void SimCameraRig::failParameterRead(int parameter, unsigned port, std::int32_t 
                                      int status) const {
     control<decltype(&RvSim_failParameterRead)>(rvlib_.get(), "RvSim_failParameterRead")(
         parameter, port, 0, input, status, input);
+}
+
+void SimCameraRig::answerParameterRead(int parameter, unsigned port, std::int32_t input,
+                                       std::int32_t value) const {
+    control<decltype(&RvSim_failParameterRead)>(rvlib_.get(), "RvSim_failParameterRead")(
+        parameter, port, 0, input, RV_OK, value);
 }
 
 std::string SimCameraRig::log() const { return readFile(root_->path("quellor.log")); }

@@ -16,9 +16,10 @@ namespace vaxo::test {
 
 // A runtime root with the simulated frame-grabber library, the two simulated camera libraries
 // and (optionally) the log dispatcher, named by VAXODIR5_64 so that the adapter's camera
-// bindings load the libraries from it, plus the camera libraries' test controls. The runtime
-// root lookup and the bindings are process-wide: one rig per process (each test case runs in a
-// process of its own), made before anything asks for the root or a logger.
+// bindings load the libraries from it, plus the libraries' test controls. One rig per test case,
+// made before anything asks for the root or a logger: the adapter's root lookup and camera
+// bindings are process-wide, and the rig makes them find its root and bind its libraries anew,
+// so that a whole test program runs in one process as each case does in a process of its own.
 class SimCameraRig {
   public:
     struct Options {
@@ -43,6 +44,9 @@ class SimCameraRig {
     std::shared_ptr<BoardWrapper> loadBoard(unsigned boardIndex, const std::string& appletJson);
     // Makes reads of a frame-grabber parameter fail, as rvlib5_sim.h's RvSim_failParameterRead.
     void failParameterRead(int parameter, unsigned port, std::int32_t input, int status) const;
+    // Makes reads of a frame-grabber parameter with `input` passed in succeed with `value`.
+    void answerParameterRead(int parameter, unsigned port, std::int32_t input,
+                             std::int32_t value) const;
     // What the dispatcher wrote so far.
     std::string log() const;
 
@@ -75,11 +79,11 @@ class SimCameraRig {
     Function control(const templates::platform::SharedLibrary* library, const char* name) const;
 
     std::unique_ptr<TempRuntimeRoot> root_;
-    std::unique_ptr<templates::platform::SharedLibrary> rvlib_;
+    // The frame-grabber library is bound once per process and shared by every rig.
+    std::shared_ptr<templates::platform::SharedLibrary> rvlib_;
     std::unique_ptr<templates::platform::SharedLibrary> enxlib_;
     std::unique_ptr<templates::platform::SharedLibrary> genicam_;
     std::vector<void*> grabbers_;
-    bool logging_ = false;
 };
 
 }  // namespace vaxo::test
