@@ -390,6 +390,44 @@ TEST_F(AdapterChannels, RefusedOffsetsStillRemakeTheBuffers) {
     EXPECT_STREQ(errstr, "Cannot set RV_WIDTH");
 }
 
+// OldestFirst reports the frames lost since its previous report, not the run's total.
+TEST_F(AdapterChannels, OldestFirstReportsTheLossesSinceItsLastReport) {
+    const std::uint64_t handle = open(0);
+    write(handle, "AcquisitionStrategy", "OldestFirst");
+    write(handle, "BufferCount", "2");
+    setUp(handle, 64, 48);
+    ASSERT_EQ(host->StartAcquisition(errstr, handle), 0) << errstr;
+    frames(0, 4);
+    const Fetched first = fetchAll(handle, false);
+    EXPECT_EQ(first.pictures.size(), 2u);
+    EXPECT_EQ(first.failures, std::vector<std::string>{"2 images lost due buffer overflow"});
+    frames(0, 5);
+    const Fetched second = fetchAll(handle, false);
+    EXPECT_EQ(second.pictures.size(), 2u);
+    EXPECT_EQ(second.failures, std::vector<std::string>{"3 images lost due buffer overflow"});
+}
+
+// A frame-grabber parameter written by name reaches the DMA channel of its own channel.
+TEST_F(AdapterChannels, ParameterByNameReachesItsOwnDma) {
+    const std::uint64_t first = open(0);
+    const std::uint64_t second = open(1);
+    setUp(second, 32, 16);
+    write(second, "RvFeatureKey", "Width");
+    write(second, "RvIntValue", "24");
+    EXPECT_EQ(read(second, "RvIntValue"), "24");
+    write(first, "RvFeatureKey", "Width");
+    EXPECT_EQ(read(first, "RvIntValue"), "64") << "DMA 0 keeps its width";
+    // The library's own view: DMA 1's next run (its ring re-made by the start) is 24 wide.
+    ASSERT_EQ(host->StartAcquisition(errstr, second), 0) << errstr;
+    frames(1, 1);
+    std::uint32_t result = 1;
+    ASSERT_EQ(host->WaitForIntegration(errstr, second, &result), 0) << errstr;
+    Marked<csAIK_ImageAttributes> attributes;
+    attributes->hostField = 44;
+    ASSERT_EQ(host->GetImageAttributes(errstr, second, attributes.get(), &result), 0) << errstr;
+    EXPECT_EQ(attributes->width, 24u);
+}
+
 TEST_F(AdapterChannels, StartAndStopActOnTheWholeProcess) {
     const std::uint64_t first = open(0);
     const std::uint64_t second = open(1);
