@@ -128,6 +128,21 @@ class SweepRuntime {
         }
     }
 
+    // One more Rv_FreeLibraries, for each one of a case that the library refused: the library
+    // counts its initialisations for the whole process, and the next case must reach the
+    // outermost release again.
+    void freeLibraries(std::int64_t times) const {
+        const auto release = rvlib_->get<decltype(&Rv_FreeLibraries)>("Rv_FreeLibraries");
+        for (std::int64_t i = 0; i < times; ++i) release();
+    }
+
+    // The camera libraries start each case afresh: what a failed release left in them (a board,
+    // a library handle) would otherwise stand in the next case's way.
+    void resetCameraLibraries() const {
+        enxlib_->get<decltype(&EnxSim_reset)>("EnxSim_reset")();
+        genicam_->get<decltype(&OcmSim_reset)>("OcmSim_reset")();
+    }
+
     RvSimLiveCounts rvLive() const {
         RvSimLiveCounts counts{};
         rvlib_->get<decltype(&RvSim_getLiveCounts)>("RvSim_getLiveCounts")(&counts);
@@ -308,9 +323,11 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
 
     FaultSweep() : runtime(SweepRuntime::instance()) {}
 
+    // Calls of the failing operation during this case: the libraries count for the whole
+    // process, and a program run whole runs every case in one.
     std::int64_t failingCalls() const {
         const SweepCase& c = GetParam();
-        return c.operation.empty() ? 0 : runtime.calls(c.library, c.operation);
+        return c.operation.empty() ? 0 : runtime.calls(c.library, c.operation) - callsBefore;
     }
 
     // Runs one export with a host text buffer that holds no NUL, and records the step.
@@ -519,6 +536,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
     std::unique_ptr<AdapterHost> host;
     std::vector<std::uint64_t> opened;
     std::vector<Step> steps;
+    std::int64_t callsBefore = 0;
     bool failedChannels = false;
 };
 
@@ -526,7 +544,12 @@ TEST_P(FaultSweep, HostSessionReportsTheFailureAndLeavesNothingBehind) {
     const SweepCase& c = GetParam();
     const std::size_t threads = threadCount();
     host = std::make_unique<AdapterHost>(runtime.root().adapterPath());
+    // Counts from the cases before, when the program runs whole: what a failed release left in
+    // a library stays there for the rest of the process.
+    runtime.resetCameraLibraries();
+    const RvSimLiveCounts rvBefore = runtime.rvLive();
     if (!c.operation.empty()) {
+        callsBefore = runtime.calls(c.library, c.operation);
         ASSERT_TRUE(runtime.inject(c.library, c.operation, c.always));
     }
 
@@ -536,16 +559,21 @@ TEST_P(FaultSweep, HostSessionReportsTheFailureAndLeavesNothingBehind) {
     }
     releaseAll();
     runtime.clearInjections();
+    if (c.operation == "Rv_FreeLibraries") {
+        runtime.freeLibraries(c.always ? failingCalls()
+                                       : std::min<std::int64_t>(failingCalls(), 1));
+    }
     SCOPED_TRACE("the session:\n" + transcript());
 
     const bool released = kReleases.count(c.operation) != 0;
     const RvSimLiveCounts rv = runtime.rvLive();
-    EXPECT_EQ(rv.grabbers, 0u);
-    EXPECT_EQ(rv.memoryHeads, 0u);
-    EXPECT_EQ(rv.acquisitionThreads, 0u);
+    EXPECT_EQ(rv.grabbers, rvBefore.grabbers);
+    EXPECT_EQ(rv.memoryHeads, rvBefore.memoryHeads);
+    EXPECT_EQ(rv.acquisitionThreads, rvBefore.acquisitionThreads);
     if (!released || c.library != Library::Rv) {
-        EXPECT_EQ(rv.reclaimedGrabbers, 0u) << "the library freed a grabber the adapter left";
-        EXPECT_EQ(rv.reclaimedMemoryHeads, 0u);
+        EXPECT_EQ(rv.reclaimedGrabbers, rvBefore.reclaimedGrabbers)
+            << "the library freed a grabber the adapter left";
+        EXPECT_EQ(rv.reclaimedMemoryHeads, rvBefore.reclaimedMemoryHeads);
     }
     if (!released || c.library != Library::Enx) {
         const EnxSimLiveCounts enx = runtime.enxLive();
