@@ -10,6 +10,7 @@
 #include "logging/Logger.h"
 #include "logging/Logging.h"
 #include "platform/LibraryInitController.h"
+#include "platform/RuntimeRoot.h"
 #include "platform/SharedLibrary.h"
 #include "sim/include/quellor.h"
 #include "tests/logging/LoadedModule.h"
@@ -49,6 +50,8 @@ class LoggingLife : public ::testing::Test {
         setEnvironment("VAXODIR5_64", root_->root());
         setEnvironment("QUELLOR_LEVELS", levels);
         setEnvironment("QUELLOR_FILE", logPath());
+        // The root is found once per process and cached; each case names a root of its own.
+        vaxo::templates::platform::forgetRuntimeRoot();
         LibraryInitController::init();
     }
     void TearDown() override {

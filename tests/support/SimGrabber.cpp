@@ -17,7 +17,9 @@ SimGrabber::SimGrabber(const std::string& appletJson) {
     setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
     // Bound from the named root, wherever the test executable lives.
     Rv_InitLibraries(root_->root().c_str());
-    controls_ = std::make_unique<SimControls>(*root_, "rvlib5");
+    controls_ = &SimControls::processRvlib(*root_);
+    clearInjections();
+    startCalls_ = rvlibCallCounts(*controls_);
     handle_ = Rv_InitEx(root_->path("applets/test.bsx").c_str(), 0, 0);
     if (handle_ == nullptr) {
         throw std::runtime_error("Rv_InitEx failed: " +
@@ -78,7 +80,9 @@ std::vector<std::int64_t> SimGrabber::lastArguments(const char* operation) const
 }
 
 std::int64_t SimGrabber::callCount(const char* operation) const {
-    return control<decltype(&RvSim_callCount)>("RvSim_callCount")(operation);
+    const std::int64_t count = control<decltype(&RvSim_callCount)>("RvSim_callCount")(operation);
+    const auto start = startCalls_.find(operation);
+    return count >= 0 && start != startCalls_.end() ? count - start->second : count;
 }
 
 void SimGrabber::deliverError(unsigned dma, std::int64_t code) const {

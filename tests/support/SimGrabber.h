@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@ namespace vaxo::test {
 // One applet loaded on board 0 of the simulated frame-grabber library, which the adapter's
 // binding loads from a temporary runtime root (named by VAXODIR5_64), plus the simulator's test
 // controls bound from the same library. The binding and the runtime root are process-wide, so
-// a process makes one SimGrabber (each test case runs in a process of its own).
+// a process has one SimGrabber at a time. Each one starts without injected failures and counts
+// calls from its construction, so that a whole test program runs as one case per process.
 class SimGrabber {
   public:
     // appletJson: the applet description written into the root and handed to Rv_InitEx.
@@ -45,7 +48,8 @@ class SimGrabber {
     Function control(const char* name) const;
 
     std::unique_ptr<TempRuntimeRoot> root_;
-    std::unique_ptr<SimControls> controls_;
+    const SimControls* controls_ = nullptr;
+    std::map<std::string, std::int64_t> startCalls_;
     RvGrabber* handle_ = nullptr;
 };
 

@@ -15,7 +15,10 @@ SimRuntime::SimRuntime() {
     setEnvironment("RVSIM_CONFIG", root_->path("share/rvsim/boards.json"));
     // Bound from the named root, wherever the test executable lives.
     Rv_InitLibraries(root_->root().c_str());
-    controls_ = std::make_unique<SimControls>(*root_, "rvlib5");
+    controls_ = &SimControls::processRvlib(*root_);
+    clearInjections();
+    startCalls_ = rvlibCallCounts(*controls_);
+    startLive_ = liveCounts();
 }
 
 SimRuntime::~SimRuntime() { Rv_FreeLibraries(); }
@@ -52,7 +55,9 @@ void SimRuntime::clearInjections() const {
 }
 
 std::int64_t SimRuntime::callCount(const char* operation) const {
-    return control<decltype(&RvSim_callCount)>("RvSim_callCount")(operation);
+    const std::int64_t count = control<decltype(&RvSim_callCount)>("RvSim_callCount")(operation);
+    const auto start = startCalls_.find(operation);
+    return count >= 0 && start != startCalls_.end() ? count - start->second : count;
 }
 
 std::vector<std::int64_t> SimRuntime::lastArguments(const char* operation) const {
@@ -75,6 +80,8 @@ std::string SimRuntime::lastText(const char* operation) const {
 RvSimLiveCounts SimRuntime::liveCounts() const {
     RvSimLiveCounts counts{};
     control<decltype(&RvSim_getLiveCounts)>("RvSim_getLiveCounts")(&counts);
+    counts.reclaimedGrabbers -= startLive_.reclaimedGrabbers;
+    counts.reclaimedMemoryHeads -= startLive_.reclaimedMemoryHeads;
     return counts;
 }
 

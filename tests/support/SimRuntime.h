@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ namespace vaxo::test {
 // The simulated frame-grabber library, bound by the adapter's binding from a temporary runtime
 // root with the default boards (board 0 type 2897, board 1 type 1873) and no applet loaded, plus
 // the simulator's test controls bound from the same library. Initialises the library on
-// construction and releases it on destruction. The binding is process-wide: one per process.
+// construction and releases it on destruction. The binding is process-wide: one SimRuntime at a
+// time, and each one starts without injected failures and counts calls (and what the library
+// reclaimed) from its construction, so that a whole test program runs as one case per process.
 class SimRuntime {
   public:
     SimRuntime();
@@ -43,7 +46,9 @@ class SimRuntime {
     Function control(const char* name) const;
 
     std::unique_ptr<TempRuntimeRoot> root_;
-    std::unique_ptr<SimControls> controls_;
+    const SimControls* controls_ = nullptr;
+    std::map<std::string, std::int64_t> startCalls_;
+    RvSimLiveCounts startLive_{};
 };
 
 }  // namespace vaxo::test
