@@ -311,7 +311,6 @@ void DmaPort::start() {
     const int started = Rv_AcquireEx(handle_, dmaId_, -1, RV_ACQ_BLOCKING, memoryHead_);
     if (started != 0) {
         running_.store(false, std::memory_order_release);
-        Rv_registerApcHandler(handle_, dmaId_, nullptr, 0);
         rvlib::throwRvError(started);
     }
 }
