@@ -35,9 +35,9 @@ ExportFrame::ExportFrame(const char* exportName, int sourceLine, char* errstr,
                          std::uint32_t* acqResult)
     : exportName_(exportName), sourceLine_(sourceLine), errstr_(errstr), acqResult_(acqResult) {}
 
-std::shared_mutex& ExportFrame::lifeLock() {
+LifeLock& ExportFrame::lifeLock() {
     // Never destroyed: a host thread may still be inside an export while the process exits.
-    static auto* lock = new std::shared_mutex();
+    static auto* lock = new LifeLock();
     return *lock;
 }
 

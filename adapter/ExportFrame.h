@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "adapter/LifeLock.h"
 #include "errors/AIKException.h"
 #include "errors/Pending.h"
 
@@ -29,7 +30,7 @@ class ExportFrame {
 
     template <typename Work>
     std::int32_t run(Work&& work) noexcept {
-        std::shared_lock<std::shared_mutex> life(lifeLock());
+        std::shared_lock<LifeLock> life(lifeLock());
         return runHeld(std::forward<Work>(work));
     }
 
@@ -37,7 +38,7 @@ class ExportFrame {
     // leaves no channel open tears down again what it built, so that no boards stay behind.
     template <typename Work>
     std::int32_t runOpening(Work&& work) noexcept {
-        std::unique_lock<std::shared_mutex> life(lifeLock());
+        std::unique_lock<LifeLock> life(lifeLock());
         openLogging();
         const std::int32_t status = runHeld(std::forward<Work>(work));
         if (status != 0) closeWhenIdle();
@@ -48,7 +49,7 @@ class ExportFrame {
     // down when no channel is left open.
     template <typename Work>
     std::int32_t runClosing(Work&& work) noexcept {
-        std::unique_lock<std::shared_mutex> life(lifeLock());
+        std::unique_lock<LifeLock> life(lifeLock());
         const std::int32_t status = runHeld(std::forward<Work>(work));
         closeWhenIdle();
         return status;
@@ -86,7 +87,7 @@ class ExportFrame {
         return status;
     }
 
-    static std::shared_mutex& lifeLock();
+    static LifeLock& lifeLock();
     // Tracing and logging set-up never decide an export's status: what they throw is dropped.
     void traceEntry() noexcept;
     void traceExit(std::int32_t status) noexcept;
