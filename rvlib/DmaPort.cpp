@@ -204,11 +204,6 @@ ImageGeometry DmaPort::libraryGeometry() const {
     return geometry;
 }
 
-ImageGeometry DmaPort::ringGeometry() const {
-    RecursiveMutexGuard hold(control_.get());
-    return ringGeometry_;
-}
-
 void DmaPort::onBufferCountWritten() {
     RecursiveMutexGuard hold(control_.get());
     if (isRunning()) {

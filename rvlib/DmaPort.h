@@ -63,8 +63,6 @@ class DmaPort : public AcqCallbackObserver, public std::enable_shared_from_this<
 
     // The geometry the library has now, offsets included when they can be read.
     ImageGeometry libraryGeometry() const;
-    // The geometry the current ring was made for.
-    ImageGeometry ringGeometry() const;
 
     // Re-makes the buffers for the current geometry and "BufferCount".
     void applyCommonParams();

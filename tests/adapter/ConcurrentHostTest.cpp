@@ -371,6 +371,17 @@ void expectDone(std::int32_t status, const char* errstr, const char* call) {
     EXPECT_EQ(status, 0) << call << ": " << errstr;
 }
 
+// SetupCommonParams with this size, then StartAcquisition; both must succeed.
+void setUpAndStart(AdapterHost& host, std::uint64_t handle, std::uint32_t width,
+                   std::uint32_t height) {
+    char errstr[256] = {};
+    csAIK_CommonParams params{};
+    params.width = width;
+    params.height = height;
+    expectDone(host.SetupCommonParams(errstr, handle, &params), errstr, "SetupCommonParams");
+    expectDone(host.StartAcquisition(errstr, handle), errstr, "StartAcquisition");
+}
+
 // ---- One host thread per channel, two boards -------------------------------------------------
 
 // What a thread asks SetupCommonParams for, round by round: the height beyond the sensor is
@@ -642,11 +653,7 @@ TEST_P(TwoThreadsOneChannel, NoPictureTwiceAndNoneTorn) {
     char errstr[256] = {};
     expectDone(host.WriteValue(errstr, handle, "AcquisitionStrategy", GetParam()), errstr,
                "WriteValue");
-    csAIK_CommonParams params{};
-    params.width = 640;
-    params.height = 480;
-    expectDone(host.SetupCommonParams(errstr, handle, &params), errstr, "SetupCommonParams");
-    expectDone(host.StartAcquisition(errstr, handle), errstr, "StartAcquisition");
+    setUpAndStart(host, handle, 640, 480);
 
     FailureLog log;
     std::mutex seenMutex;
@@ -701,11 +708,7 @@ TEST(ConcurrentHost, LastReleaseWhileAnotherThreadIsInsideExports) {
         ChannelDescriptor descriptor{};
         const std::uint64_t handle = openChannel(host, 0, descriptor);
         char errstr[256] = {};
-        csAIK_CommonParams params{};
-        params.width = 64;
-        params.height = 48;
-        expectDone(host.SetupCommonParams(errstr, handle, &params), errstr, "SetupCommonParams");
-        expectDone(host.StartAcquisition(errstr, handle), errstr, "StartAcquisition");
+        setUpAndStart(host, handle, 64, 48);
 
         FailureLog log;
         std::atomic<bool> done{false};
