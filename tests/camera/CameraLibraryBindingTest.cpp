@@ -9,11 +9,13 @@
 #include "camera/OcmLibrary.h"
 #include "platform/RuntimeRoot.h"
 #include "sim/include/rvlib5.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/ProcessEnvironment.h"
 #include "tests/support/TempRuntimeRoot.h"
 
 namespace {
 
+using vaxo::test::inFreshProcess;
 using vaxo::test::setEnvironment;
 using vaxo::test::TempRuntimeRoot;
 
@@ -80,28 +82,33 @@ TEST_F(CameraLibraryBinding, GigELibraryBindsFromTheRootAndAnswersThroughItsOrdi
     EXPECT_EQ(camera::Enx_freeBoard(board), ENX_OK);
 }
 
+// The GenICam library reaches the frame-grabber library it was linked with; Linux takes the
+// module of that name loaded first in the process, so the grabber must come from the one this
+// case loads first.
 TEST_F(CameraLibraryBinding, GenICamLibraryOpensOnAGrabberOfTheFrameGrabberLibrary) {
-    copyInCameraLibraries();
-    ASSERT_EQ(Rv_InitLibraries(nullptr), 0);
-    root_.writeFile("applets/cxp.bsx", R"({"name": "Cxp", "processes": [{"cameraPorts": 4}]})");
-    RvGrabber* grabber = Rv_InitEx(root_.path("applets/cxp.bsx").c_str(), 1, 0);
-    ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
+    inFreshProcess([this] {
+        copyInCameraLibraries();
+        ASSERT_EQ(Rv_InitLibraries(nullptr), 0);
+        root_.writeFile("applets/cxp.bsx", R"({"name": "Cxp", "processes": [{"cameraPorts": 4}]})");
+        RvGrabber* grabber = Rv_InitEx(root_.path("applets/cxp.bsx").c_str(), 1, 0);
+        ASSERT_NE(grabber, nullptr) << Rv_getLastErrorNumber(nullptr);
 
-    std::string error;
-    ASSERT_TRUE(camera::bindOcmLibrary(&error)) << error;
-    OcmLibraryHandle library = nullptr;
-    ASSERT_EQ(camera::Ocm_open(grabber, 0, &library), OCM_OK);
-    ASSERT_EQ(camera::Ocm_discover(library, 255, 5000, 0), OCM_OK);
-    EXPECT_EQ(camera::Ocm_getPortCount(library), 4);
-    OcmCameraHandle handle = nullptr;
-    ASSERT_EQ(camera::Ocm_getCamera(library, 0, &handle), OCM_OK);
-    const OcmCameraInfo* info = camera::Ocm_getCameraInfo(handle);
-    ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(info->name, "Orvex CX-5000M");
-    EXPECT_EQ(camera::Ocm_getCamera(library, 1, &handle), OCM_ERR_NO_CAMERA);
-    EXPECT_EQ(camera::Ocm_close(library), OCM_OK);
-    Rv_FreeGrabber(grabber);
-    Rv_FreeLibraries();
+        std::string error;
+        ASSERT_TRUE(camera::bindOcmLibrary(&error)) << error;
+        OcmLibraryHandle library = nullptr;
+        ASSERT_EQ(camera::Ocm_open(grabber, 0, &library), OCM_OK);
+        ASSERT_EQ(camera::Ocm_discover(library, 255, 5000, 0), OCM_OK);
+        EXPECT_EQ(camera::Ocm_getPortCount(library), 4);
+        OcmCameraHandle handle = nullptr;
+        ASSERT_EQ(camera::Ocm_getCamera(library, 0, &handle), OCM_OK);
+        const OcmCameraInfo* info = camera::Ocm_getCameraInfo(handle);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(info->name, "Orvex CX-5000M");
+        EXPECT_EQ(camera::Ocm_getCamera(library, 1, &handle), OCM_ERR_NO_CAMERA);
+        EXPECT_EQ(camera::Ocm_close(library), OCM_OK);
+        Rv_FreeGrabber(grabber);
+        Rv_FreeLibraries();
+    });
 }
 
 // The camera libraries missing from the runtime root: a clear error naming the path, every call

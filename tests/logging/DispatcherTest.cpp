@@ -47,6 +47,11 @@ void detachingDetach() {
 class Dispatcher : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each case starts from a client that has heard nothing, also after earlier cases.
+        entered.store(false);
+        released.store(false);
+        finished.store(false);
+        calls.store(0);
         library_ = SharedLibrary::create(TempRuntimeRoot::builtQuellor());
         ASSERT_NE(library_->handle(), nullptr) << library_->errorText();
         quellor = static_cast<const quellor_descriptor_t*>(library_->symbol("quellor_descriptor"));

@@ -52,8 +52,9 @@ TEST_F(FaultInjectionTest, UnknownOperationsAndZeroCodesAreRefused) {
     EXPECT_EQ(RvSim_injectFailure(nullptr, RV_ERR_CANNOT_INIT, 0), RV_ERR_INVALID_PARAMETER);
     EXPECT_EQ(RvSim_injectFailure("Rv_AcquireEx", 0, 0), RV_ERR_INVALID_PARAMETER);
     EXPECT_EQ(RvSim_callCount("Rv_Acquire"), RV_ERR_INVALID_PARAMETER);
+    // An operation no case of this program calls has no arguments on record.
     int64_t values[8];
-    EXPECT_EQ(RvSim_lastArguments("Rv_setStatusEx", values, 8), RV_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(RvSim_lastArguments("Rv_getParameterPropertyEx", values, 8), RV_ERR_NOT_AVAILABLE);
 }
 
 TEST_F(FaultInjectionTest, CallsAreRecordedWithTheirArguments) {

@@ -14,7 +14,9 @@ RvSimLiveCounts liveCounts() {
 // Grabbers, heads and acquisition threads are counted while they exist.
 TEST_F(LiveCountsTest, CountsFollowLoadsHeadsAndAcquisitions) {
     EXPECT_EQ(RvSim_getLiveCounts(nullptr), RV_ERR_INVALID_PARAMETER);
-    EXPECT_EQ(liveCounts().grabbers, 0u);
+    // Reclaimed objects are counted for the process, also by earlier cases.
+    const RvSimLiveCounts before = liveCounts();
+    EXPECT_EQ(before.grabbers, 0u);
     const std::string path = writeFile("a.bsx", applet(64, 4, "Gray8"));
     RvGrabber* grabber = Rv_InitEx(path.c_str(), 0, 0);
     ASSERT_NE(grabber, nullptr);
@@ -31,7 +33,7 @@ TEST_F(LiveCountsTest, CountsFollowLoadsHeadsAndAcquisitions) {
     EXPECT_EQ(Rv_FreeGrabber(grabber), RV_OK);
     const RvSimLiveCounts after = liveCounts();
     EXPECT_EQ(after.grabbers, 0u);
-    EXPECT_EQ(after.reclaimedGrabbers, 0u);
+    EXPECT_EQ(after.reclaimedGrabbers, before.reclaimedGrabbers);
 }
 
 // What a client leaves behind is reclaimed by the outermost Rv_FreeLibraries, and counted; an
