@@ -48,15 +48,28 @@ cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 
 # ctest runs every test case in a process of its own; a developer runs a whole test program in
-# one. Running the camera programs whole (a few seconds) keeps state that one case leaves behind
-# in the process for the next from going unnoticed.
+# one. Running programs whole keeps state that one case leaves behind in the process for the next
+# from going unnoticed: on Linux every test program, its cases in a shuffled order (the seed is
+# printed; --gtest_shuffle --gtest_random_seed=<seed> repeats the order), about half a minute;
+# under Wine and the sanitizers, where that takes much longer, the camera programs.
 runner=()
 suffix=
 if [ "${VAXO_TARGET:-linux}" = windows ]; then
     runner=(wine)
     suffix=.exe
 fi
-for program in camera_tests camera_library_binding_tests; do
-    echo "Running $program whole"
-    "${runner[@]}" "$build_dir/tests/camera/$program$suffix" --gtest_brief=1
+if [ "${VAXO_TARGET:-linux}" = linux ] && [ -z "${VAXO_SANITIZER:-}" ]; then
+    mapfile -t programs < <(find "$build_dir/tests" -type f -executable -name '*test*' \
+        ! -name '*.so' | sort)
+    seed=$((RANDOM % 99999 + 1))
+    shuffle=(--gtest_shuffle "--gtest_random_seed=$seed")
+    echo "Test programs run whole, shuffled with seed $seed"
+else
+    programs=("$build_dir/tests/camera/camera_tests$suffix"
+              "$build_dir/tests/camera/camera_library_binding_tests$suffix")
+    shuffle=()
+fi
+for program in "${programs[@]}"; do
+    echo "Running ${program#"$build_dir"/} whole"
+    "${runner[@]}" "$program" --gtest_brief=1 "${shuffle[@]}"
 done
