@@ -248,12 +248,32 @@ std::size_t threadCount() {
     return vaxo::test::processThreadCount();
 }
 
-// The thread count once it has come down to expected, or after two seconds. A thread that was
-// joined may still be in the system's list for a moment after the join returned.
-std::size_t settledThreadCount(std::size_t expected) {
+// A thread that was joined may still be in the system's list for a moment after the join
+// returned (seen on a busy machine, where that moment can be long). The count a case starts from
+// is therefore one that has held for a while, and the count it ends with may take its time to
+// come down.
+
+// The thread count once it has not changed for 20 ms (or after two seconds).
+std::size_t steadyThreadCount() {
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t count = threadCount();
+    auto since = start;
+    for (auto now = start;
+         now - since < std::chrono::milliseconds(20) && now - start < std::chrono::seconds(2);
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::size_t next = threadCount();
+        if (next != count) since = std::chrono::steady_clock::now();
+        count = next;
+    }
+    return count;
+}
+
+// The thread count once it has come down to at most `limit`, or after two seconds.
+std::size_t settledThreadCount(std::size_t limit) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::size_t count = threadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    while (count > limit && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         count = threadCount();
     }
@@ -542,7 +562,7 @@ class FaultSweep : public ::testing::TestWithParam<SweepCase> {
 
 TEST_P(FaultSweep, HostSessionReportsTheFailureAndLeavesNothingBehind) {
     const SweepCase& c = GetParam();
-    const std::size_t threads = threadCount();
+    const std::size_t threads = steadyThreadCount();
     host = std::make_unique<AdapterHost>(runtime.root().adapterPath());
     // Counts from the cases before, when the program runs whole: what a failed release left in
     // a library stays there for the rest of the process.
@@ -589,7 +609,7 @@ TEST_P(FaultSweep, HostSessionReportsTheFailureAndLeavesNothingBehind) {
         EXPECT_EQ(ocm.connectedCameras, 0u);
         EXPECT_EQ(ocm.acquiringCameras, 0u);
     }
-    EXPECT_EQ(settledThreadCount(threads), threads) << "a thread outlived the last release";
+    EXPECT_LE(settledThreadCount(threads), threads) << "a thread outlived the last release";
 
     const auto met = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.met; });
     if (c.operation.empty() || met == steps.end()) {
