@@ -82,12 +82,23 @@ class AdapterChannels : public ::testing::Test {
         controls = std::make_unique<SimControls>(root, "rvlib5");
     }
 
+    ~AdapterChannels() override {
+        // What the case left open is released, so that the frame-grabber library it shares with
+        // later cases of the program (run whole) is freed and reads their boards afresh.
+        for (auto handle = opened.rbegin(); handle != opened.rend(); ++handle) {
+            host->ReleaseVideoChannel(errstr, *handle);
+        }
+        // Failures injected into the library it shares with later cases end with the case.
+        control<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
+    }
+
     // Opens channel index; expects success and answers the handle.
     std::uint64_t open(std::int32_t index, std::int32_t hostField = 609) {
         Marked<ChannelDescriptor> descriptor;
         descriptor->hostField = hostField;
         EXPECT_EQ(host->GetVideoChannel(errstr, index, descriptor.get()), 0) << errstr;
         last = descriptor.value;
+        opened.push_back(descriptor->handle);
         return descriptor->handle;
     }
 
@@ -166,6 +177,7 @@ class AdapterChannels : public ::testing::Test {
     std::unique_ptr<SimControls> controls;
     char errstr[256] = {};
     ChannelDescriptor last{};
+    std::vector<std::uint64_t> opened;
 };
 
 TEST_F(AdapterChannels, OpeningNumbersTheChannelsAndTheLastReleaseTearsDown) {

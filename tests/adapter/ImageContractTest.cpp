@@ -161,6 +161,8 @@ class ImageContract : public ::testing::Test {
         for (auto handle = opened.rbegin(); handle != opened.rend(); ++handle) {
             host->ReleaseVideoChannel(errstr, *handle);
         }
+        // Failures injected into the library it shares with later cases end with the case.
+        control<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
     }
 
     template <typename Function>

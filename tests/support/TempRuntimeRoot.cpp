@@ -1,5 +1,6 @@
 #include "tests/support/TempRuntimeRoot.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -36,7 +37,25 @@ TempRuntimeRoot::TempRuntimeRoot(const Contents& contents) : root_(makeTemporary
     fs::create_directories(bin());
     if (contents.adapter) {
         adapterPath_ = libraryPath("VaxoOrvexAdapter", contents.adapterFolder);
-        copyIn(builtAdapter(), contents.adapterFolder + "/" + libraryFile("VaxoOrvexAdapter"));
+        const std::string destination =
+            contents.adapterFolder + "/" + libraryFile("VaxoOrvexAdapter");
+#ifdef _WIN32
+        // The adapter pins itself in the process, and the Windows loader answers a load of a
+        // link to a file it holds with that module: every later root of the process would reach
+        // the first root's adapter, its state and the root it found. The first root of a process
+        // links; later ones (a test program run whole) copy, and those copies stay until the
+        // folder of temporary files is cleared, as a loaded module cannot be removed.
+        static std::atomic<int> adapterRoots{0};
+        if (adapterRoots++ > 0) {
+            const fs::path file = path(destination);
+            fs::create_directories(file.parent_path());
+            fs::copy_file(builtAdapter(), file, fs::copy_options::overwrite_existing);
+        } else {
+            copyIn(builtAdapter(), destination);
+        }
+#else
+        copyIn(builtAdapter(), destination);
+#endif
     }
     if (contents.quellor) copyLibrary(builtQuellor(), "quellor");
     if (contents.rvlib) copyLibrary(builtRvlib(), "rvlib5");
