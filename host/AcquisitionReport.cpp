@@ -371,8 +371,9 @@ std::string AcquisitionReport::thumbnailsSection(const AcquisitionSummary& summa
         const std::string file = HtmlText::escape(kept.file);
         out << "<figure><img class=\"thumbnail\" width=\"" << kept.image.width << "\" height=\""
             << kept.image.height << "\" alt=\"" << file << "\" src=\"data:image/png;base64,"
-            << Base64::encode(PngEncoder::encode(kept.image)) << "\"><figcaption>" << file
-            << ", picture " << kept.pictureNumber << "</figcaption></figure>\n";
+            << Base64::encode(PngEncoder::encode(kept.image, PngEncoder::Compression::Small))
+            << "\"><figcaption>" << file << ", picture " << kept.pictureNumber
+            << "</figcaption></figure>\n";
     }
     out << "</div>\n</section>\n";
     return out.str();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,19 +9,22 @@
 namespace vaxo::test {
 namespace {
 
+// The points of the plot's polyline. Read without std::regex, whose recursion in libstdc++ runs
+// out of a Windows thread's stack on a list this long.
 std::vector<SvgPlot::Point> pointsOf(const std::string& svg) {
-    const std::smatch match = [&svg] {
-        std::smatch found;
-        std::regex_search(svg, found, std::regex("<polyline class=\"line\" points=\"([^\"]*)\""));
-        return found;
-    }();
+    const std::string start = "<polyline class=\"line\" points=\"";
+    const std::size_t from = svg.find(start);
+    if (from == std::string::npos) return {};
+    const std::size_t begin = from + start.size();
+    std::istringstream list(svg.substr(begin, svg.find('"', begin) - begin));
     std::vector<SvgPlot::Point> points;
-    const std::string list = match[1];
-    const std::regex pair("([-0-9.]+),([-0-9.]+)");
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), pair);
-         it != std::sregex_iterator(); ++it) {
-        points.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+    SvgPlot::Point point;
+    char comma = 0;
+    while (list >> point.x >> comma >> point.y) {
+        EXPECT_EQ(comma, ',');
+        points.push_back(point);
     }
+    EXPECT_TRUE(list.eof()) << "not a list of points";
     return points;
 }
 
