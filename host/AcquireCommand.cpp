@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "host/AcquisitionReport.h"
 #include "host/AcquisitionStatistics.h"
 #include "host/AdapterCallFailed.h"
 #include "host/HostChannel.h"
@@ -22,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDefaultTicksPerSecond = 1e9;
 constexpr int kFreeRun = 0;
 constexpr std::uint64_t kDefaultFrames = 100;
+// Image records reserved at most before the acquisition (32 bytes each).
+constexpr std::uint64_t kMaxReservedImages = 1u << 22;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -189,9 +192,29 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
         summary.outputFolder = options.output;
     }
 
+    if (!options.report.empty()) {
+        // Found out now rather than after a long acquisition.
+        const std::filesystem::path folder = std::filesystem::path(options.report).parent_path();
+        std::error_code error;
+        if (!folder.empty()) std::filesystem::create_directories(folder, error);
+        if (error) {
+            throw HostError(ExitCode::OutputFailed, "cannot create the folder of the report " +
+                                                        options.report + ": " + error.message());
+        }
+    }
+
     const std::uint64_t frameTarget =
         options.frames == 0 && options.duration <= 0 ? kDefaultFrames : options.frames;
     AcquisitionStatistics statistics;
+    // Records for the expected images up front: growing them copies every record so far.
+    double expectedImages = static_cast<double>(frameTarget);
+    if (frameTarget == 0 && framePeriodTicks) {
+        expectedImages = options.duration * ticksPerSecond / *framePeriodTicks + 16;
+    }
+    statistics.reserve(static_cast<std::size_t>(
+        std::min(expectedImages, static_cast<double>(kMaxReservedImages))));
+    std::optional<AcquisitionReport> report;
+    if (!options.report.empty()) report.emplace();
     ProgressLine progress(progressOut, progressIsTerminal, options.progress);
     std::vector<std::uint8_t> memory;
     std::optional<csAIK_ImageAttributes> previous;
@@ -259,6 +282,7 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
             if (memory.size() < needed) memory.resize(needed);
             if (channel.image(memory.data()) == HostChannel::Delivery::Pending) continue;
             lastImage = Clock::now();
+            const double arrival = std::chrono::duration<double>(lastImage - start).count();
 
             const PixelLayout layout(attributes.pixelFormat, grabberFormat);
             const std::uint64_t sequence = statistics.images();
@@ -269,7 +293,7 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
             statistics.addImage(
                 pictureNumber,
                 stamped ? std::optional<std::uint64_t>(attributes.timestamp) : std::nullopt,
-                layout.frameBytes(attributes.width, attributes.height));
+                layout.frameBytes(attributes.width, attributes.height), arrival);
             summary.width = attributes.width;
             summary.height = attributes.height;
             summary.pixelFormatCode = attributes.pixelFormat;
@@ -280,6 +304,7 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
                     const std::string file = pictureFile(sequence + 1);
                     PngWriter::write(options.output + "/" + file, *png);
                     summary.saved.push_back({file, pictureNumber});
+                    if (report) report->addPicture(file, pictureNumber, *png);
                 } else if (!unsavedLayoutNoted) {
                     progressOut << "pictures are not saved: pixel format code "
                                 << attributes.pixelFormat << " has no known layout\n";
@@ -290,7 +315,8 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
                             statistics.reportedLoss());
         } catch (const AdapterCallFailed& refusal) {
             if (const auto lost = lostReport(refusal.text())) {
-                statistics.addReportedLoss(*lost);
+                statistics.addReportedLoss(
+                    *lost, std::chrono::duration<double>(Clock::now() - start).count());
                 continue;
             }
             summary.stopReason = std::string("failed: ") + refusal.what();
@@ -317,5 +343,18 @@ void AcquireCommand::run(AdapterLibrary& adapter, const Options& options, std::o
         summary.writeText(out);
     }
     out.flush();
+    if (report) {
+        try {
+            report->write(options.report, summary,
+                          statistics.series(seconds, ticksPerSecond, framePeriodTicks,
+                                            options.pictureNumbers));
+        } catch (const HostError& error) {
+            if (failure) {
+                progressOut << "vaxo-host: " << error.what() << "\n";
+            } else {
+                failure.emplace(error);
+            }
+        }
+    }
     if (failure) throw *failure;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // `vaxo-host acquire`: sets a channel up, runs the vision host's cycle (WaitForIntegration,
 // GetImageAttributes, GetImage) for a number of frames or a time, saves every k-th image as PNG
-// and ends with a summary of what was delivered and what was lost, by cause.
+// and ends with a summary of what was delivered and what was lost, by cause, and, when asked, an
+// HTML report of the same with pictures and plots.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,7 @@ class AcquireCommand {
         double duration = 0.0;                   // seconds; 0: until the frame count
         std::uint64_t saveEvery = 0;             // 0: save no picture
         std::string output = "vaxo-host-pictures";
+        std::string report;  // HTML page of the acquisition; empty: none
         bool json = false;
         double stallTimeout = 5.0;
         bool progress = true;
@@ -38,8 +40,10 @@ class AcquireCommand {
     // Frame-grabber format numbers by name ("Gray8", "RGB24", ...); throws HostError(BadUsage).
     static int grabberFormatNumber(const std::string& text);
 
-    // Prints the summary to `out` and progress to `progress`. Throws HostError when the channel
-    // cannot be used or set up, and after the summary when the acquisition failed or stalled.
+    // Prints the summary to `out` and progress to `progress`, then writes the report. Throws
+    // HostError when the channel cannot be used or set up, and after the summary and the report
+    // when the acquisition failed or stalled or the report cannot be written (the acquisition's
+    // failure wins; the report's is then printed to `progress`).
     static void run(AdapterLibrary& adapter, const Options& options, std::ostream& out,
                     std::ostream& progress, bool progressIsTerminal);
 };

@@ -10,9 +10,19 @@
 
 class PngEncoder {
   public:
-    // Saving runs inside the acquisition loop: fast compression keeps it short.
-    static constexpr int kCompressionLevel = 1;
+    enum class Compression {
+        // Saving inside the acquisition loop: zlib's fastest level, and with zlib alone rows go
+        // unfiltered, which keeps saving short.
+        Fast,
+        // Pictures embedded in a report page, made after the acquisition: zlib's best level, and
+        // with zlib alone every row filtered by the row above it ("Up"), which shrinks smooth
+        // pictures several times over.
+        Small,
+    };
 
     // Throws std::runtime_error with the reason when the image cannot be encoded.
-    static std::vector<std::uint8_t> encode(const PngImage& image);
+    static std::vector<std::uint8_t> encode(const PngImage& image, Compression compression);
+
+  private:
+    static int level(Compression compression) { return compression == Compression::Fast ? 1 : 9; }
 };

@@ -30,7 +30,7 @@ void onFlush(png_structp) {}
 
 }  // namespace
 
-std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image) {
+std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image, Compression compression) {
     Output output;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, onError, onWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -44,7 +44,8 @@ std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image) {
         throw std::runtime_error(output.error);
     }
     png_set_write_fn(png, &output, onWrite, onFlush);
-    png_set_compression_level(png, kCompressionLevel);
+    // libpng picks a filter for each row itself.
+    png_set_compression_level(png, level(compression));
     png_set_IHDR(png, info, image.width, image.height, image.bitDepth,
                  image.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -11,6 +11,7 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '
 constexpr std::uint8_t kColorTypeGray = 0;
 constexpr std::uint8_t kColorTypeRgb = 2;
 constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterUp = 2;
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back((value >> shift) & 0xff);
@@ -30,7 +31,7 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const st
 
 }  // namespace
 
-std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image) {
+std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image, Compression compression) {
     if (image.width == 0 || image.height == 0 || image.width > 0x7fffffffu ||
         image.height > 0x7fffffffu) {
         throw std::runtime_error("image size " + std::to_string(image.width) + "x" +
@@ -45,18 +46,27 @@ std::vector<std::uint8_t> PngEncoder::encode(const PngImage& image) {
         throw std::runtime_error("fewer samples than the image size needs");
     }
 
-    // Every row is preceded by its filter type; rows go unfiltered, which keeps saving fast.
+    // Every row is preceded by its filter type. Fast: rows go unfiltered. Small: each byte less
+    // the byte above it (modulo 256; the first row has a row of zeros above it).
     std::vector<std::uint8_t> raw;
     raw.reserve((rowBytes + 1) * image.height);
     for (std::uint32_t row = 0; row < image.height; ++row) {
-        raw.push_back(kFilterNone);
         const std::uint8_t* samples = image.samples.data() + row * rowBytes;
-        raw.insert(raw.end(), samples, samples + rowBytes);
+        if (compression == Compression::Fast || row == 0) {
+            raw.push_back(compression == Compression::Fast ? kFilterNone : kFilterUp);
+            raw.insert(raw.end(), samples, samples + rowBytes);
+            continue;
+        }
+        raw.push_back(kFilterUp);
+        const std::uint8_t* above = samples - rowBytes;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            raw.push_back(static_cast<std::uint8_t>(samples[i] - above[i]));
+        }
     }
     uLongf compressedLength = ::compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> compressed(compressedLength);
     const int status = ::compress2(compressed.data(), &compressedLength, raw.data(),
-                                   static_cast<uLong>(raw.size()), kCompressionLevel);
+                                   static_cast<uLong>(raw.size()), level(compression));
     if (status != Z_OK) {
         throw std::runtime_error(std::string("zlib cannot compress the image: ") +
                                  ::zError(status));

@@ -23,7 +23,7 @@ constexpr const char* kDescription =
     "VAXO_ORVEX_APPLET_<n> is set, gives the simulated boards their default applets. For a real\n"
     "runtime, name the adapter in its bin folder with --adapter and set VAXO_ORVEX_APPLET_<n>.\n"
     "Exit codes: 0 done, 1 the adapter refused, 2 bad command line, 3 adapter not loadable,\n"
-    "4 output not writable, 5 acquisition stalled.";
+    "4 output (picture, folder, report) not writable, 5 acquisition stalled.";
 
 struct GlobalOptions {
     std::string adapter;
@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     acquireCommand->add_option("-o,--output", acquire.output, "folder for the PNG files")
         ->capture_default_str();
+    acquireCommand
+        ->add_option("--report", acquire.report,
+                     "after the summary, write a self-contained HTML page of the acquisition to "
+                     "FILE (.html): set-up, summary, saved pictures, plots of the frame intervals, "
+                     "the losses by cause and the frames per second")
+        ->type_name("FILE");
     std::string summaryFormat = "text";
     acquireCommand->add_option("--summary", summaryFormat, "summary format")
         ->check(CLI::IsMember({"text", "json"}))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job on the simulated runtime: installs the Debian packages that are missing, builds the
 # adapter, the simulated runtime and the host tool, lists the channels, and acquires 300 frames
-# from the simulated RGB channel into PNG files, printing the summary.
-#   scripts/run-main-job.sh                         build in build/, pictures in build/main-job/
+# from the simulated RGB channel into PNG files, printing the summary and writing the HTML report.
+#   scripts/run-main-job.sh                         build in build/, pictures and report in
+#                                                   build/main-job/
 #   VAXO_BUILD_DIR=<dir> VAXO_MAIN_JOB_OUTPUT=<dir> scripts/run-main-job.sh
 #   VAXO_TARGET=windows scripts/run-main-job.sh     the Windows build (build-win/) under Wine
 set -euo pipefail
@@ -40,6 +41,7 @@ echo "== Channels"
 echo
 echo "== Acquisition"
 "${host[@]}" --quiet-defaults acquire --channel 2 --frames 300 \
-    --transformation RGB8PackedToPlanar --save-every 30 --output "$output/pictures"
+    --transformation RGB8PackedToPlanar --save-every 30 --output "$output/pictures" \
+    --report "$output/report.html"
 echo
-echo "Pictures: $output/pictures   Adapter log: $output/adapter.log"
+echo "Pictures: $output/pictures   Report: $output/report.html   Adapter log: $output/adapter.log"

@@ -45,7 +45,8 @@ fi
 
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
 cmake --build "$build_dir"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+# The browser test (label "browser") needs Chromium: scripts/run-browser-tests.sh runs it.
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE browser
 
 # ctest runs every test case in a process of its own; a developer runs a whole test program in
 # one. Running programs whole keeps state that one case leaves behind in the process for the next

@@ -64,8 +64,8 @@ TEST(AcquisitionStatisticsTest, LossesByCauseAndIntervals) {
         SCOPED_TRACE(c.name);
         AcquisitionStatistics statistics;
         for (const auto& [picture, timestamp] : c.images)
-            statistics.addImage(picture, timestamp, 6);
-        statistics.addReportedLoss(c.reported);
+            statistics.addImage(picture, timestamp, 6, 0.5);
+        statistics.addReportedLoss(c.reported, 1.0);
         AcquisitionSummary summary;
         statistics.summarize(summary, 2.0, kTicksPerSecond, c.periodTicks);
 
@@ -87,9 +87,9 @@ TEST(AcquisitionStatisticsTest, LossesByCauseAndIntervals) {
 
 TEST(AcquisitionStatisticsTest, SummaryJsonKeepsTheCausesApart) {
     AcquisitionStatistics statistics;
-    statistics.addImage(2, 0, 1);
-    statistics.addImage(3, 30, 1);
-    statistics.addReportedLoss(4);
+    statistics.addImage(2, 0, 1, 0.1);
+    statistics.addImage(3, 30, 1, 0.2);
+    statistics.addReportedLoss(4, 0.3);
     AcquisitionSummary summary;
     statistics.summarize(summary, 1.0, kTicksPerSecond, 10.0);
     const nlohmann::json json = summary.toJson();
@@ -101,6 +101,64 @@ TEST(AcquisitionStatisticsTest, SummaryJsonKeepsTheCausesApart) {
 
     summary.pictureNumbersFromPattern = false;
     EXPECT_TRUE(summary.toJson()["losses"]["droppedByAdapter"].is_null());
+}
+
+// The same figures over time: each loss event where the host learnt of it, adding up to the
+// summary's totals; the intervals on the run's clock from the first stamped image.
+TEST(AcquisitionStatisticsTest, SeriesPlaceEveryLossWhenTheHostLearntOfIt) {
+    AcquisitionStatistics statistics;
+    statistics.addImage(1, 0, 1, 0.1);
+    statistics.addImage(2, 10, 1, 0.2);
+    statistics.addImage(5, 40, 1, 0.3);  // 3 and 4 dropped by the adapter, delivered in time
+    statistics.addImage(6, 80, 1, 1.2);  // three periods without a frame
+    statistics.addReportedLoss(3, 1.25);
+    statistics.addImage(7, std::nullopt, 1, 1.3);
+    statistics.addImage(8, 100, 1, 2.5);
+    AcquisitionSummary summary;
+    statistics.summarize(summary, 2.6, kTicksPerSecond, 10.0);
+    const AcquisitionSeries series = statistics.series(2.6, kTicksPerSecond, 10.0, true);
+
+    using Loss = std::pair<double, std::uint64_t>;
+    const auto losses = [](const std::vector<AcquisitionSeries::Loss>& events) {
+        std::vector<Loss> pairs;
+        for (const auto& event : events) pairs.emplace_back(event.seconds, event.count);
+        return pairs;
+    };
+    EXPECT_EQ(losses(series.droppedByAdapter), (std::vector<Loss>{{0.3, 2}}));
+    EXPECT_EQ(losses(series.reportedByLibrary), (std::vector<Loss>{{1.25, 3}}));
+    EXPECT_EQ(losses(series.missingFromTimestamps), (std::vector<Loss>{{1.2, 3}}));
+    EXPECT_EQ(summary.droppedByAdapter, 2u);
+    EXPECT_EQ(summary.lostReportedByLibrary, 3u);
+    EXPECT_EQ(summary.missingFromTimestamps, 3u);
+
+    ASSERT_EQ(series.intervals.size(), summary.stampedIntervals);
+    const double expected[][2] = {{0.11, 0.010}, {0.14, 0.030}, {0.18, 0.040}};
+    for (std::size_t i = 0; i < series.intervals.size(); ++i) {
+        EXPECT_NEAR(series.intervals[i].seconds, expected[i][0], 1e-12) << i;
+        EXPECT_NEAR(series.intervals[i].interval, expected[i][1], 1e-12) << i;
+    }
+    EXPECT_EQ(series.imagesPerSecond, (std::vector<std::uint64_t>{3, 2, 1}));
+    ASSERT_TRUE(series.framePeriodSeconds.has_value());
+    EXPECT_DOUBLE_EQ(*series.framePeriodSeconds, 0.010);
+
+    // Without the test pattern's numbers the adapter's drops are not known.
+    EXPECT_TRUE(statistics.series(2.6, kTicksPerSecond, 10.0, false).droppedByAdapter.empty());
+}
+
+TEST(AcquisitionStatisticsTest, SeriesStartTheClockAtTheFirstStampedImage) {
+    AcquisitionStatistics statistics;
+    statistics.addImage(1, std::nullopt, 1, 0.1);
+    statistics.addImage(2, 5000, 1, 0.5);
+    statistics.addImage(3, 5020, 1, 0.6);
+    statistics.addImage(4, 5010, 1, 0.7);  // a stamp that went back: no interval
+    statistics.addImage(5, 5030, 1, 0.8);
+    const AcquisitionSeries series = statistics.series(0.9, kTicksPerSecond, std::nullopt, true);
+    ASSERT_EQ(series.intervals.size(), 2u);
+    EXPECT_NEAR(series.intervals[0].seconds, 0.52, 1e-12);
+    EXPECT_NEAR(series.intervals[1].seconds, 0.53, 1e-12);
+    EXPECT_NEAR(series.intervals[1].interval, 0.020, 1e-12);
+    EXPECT_TRUE(series.missingFromTimestamps.empty());
+    EXPECT_EQ(series.imagesPerSecond, (std::vector<std::uint64_t>{5}));
 }
 
 }  // namespace

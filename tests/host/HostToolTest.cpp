@@ -190,13 +190,30 @@ TEST_F(HostToolTest, AcquiresPicturesAndSummarisesThem) {
     for (const AcquireCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string output = folder_.path(c.name);
+        const std::string report = folder_.path(std::string(c.name) + " report/page.html");
         const int index = channelOf(list, c.board)["index"].get<int>();
-        const ToolRun acquired =
-            run("acquire --channel " + std::to_string(index) + " --frames " +
-                std::to_string(kFrames) + " --save-every " + std::to_string(kEvery) + " --output " +
-                ToolProcess::quoted(output) + " --summary json " + c.options);
+        const ToolRun acquired = run(
+            "acquire --channel " + std::to_string(index) + " --frames " + std::to_string(kFrames) +
+            " --save-every " + std::to_string(kEvery) + " --output " + ToolProcess::quoted(output) +
+            " --summary json --report " + ToolProcess::quoted(report) + " " + c.options);
         ASSERT_EQ(acquired.exitCode, 0) << acquired.err;
         const nlohmann::json summary = nlohmann::json::parse(acquired.out);
+
+        // The report, in a folder made for it, shows the same run: its plots, every saved
+        // picture, the delivered frames.
+        const std::string page = readFile(report);
+        for (const char* plot :
+             {"<svg id=\"frame-intervals\"", "<svg id=\"losses\"", "<svg id=\"frames-per-second\"",
+              "<line class=\"expected-period\""}) {
+            EXPECT_NE(page.find(plot), std::string::npos) << plot;
+        }
+        EXPECT_NE(page.find("<td>" + std::to_string(kFrames) + " frames in "), std::string::npos);
+        std::size_t thumbnails = 0;
+        for (std::size_t at = page.find("src=\"data:image/png;base64,"); at != std::string::npos;
+             at = page.find("src=\"data:image/png;base64,", at + 1)) {
+            ++thumbnails;
+        }
+        EXPECT_EQ(thumbnails, summary["saved"].size());
 
         EXPECT_EQ(summary["frames"], kFrames);
         EXPECT_EQ(summary["setup"]["pixelFormatCode"], c.formatCode);
@@ -247,6 +264,35 @@ TEST_F(HostToolTest, AcquiresPicturesAndSummarisesThem) {
                 }
             }
         }
+    }
+}
+
+// A report that cannot be written ends the tool as a picture that cannot be written does: a
+// folder that cannot be made before the acquisition, a file that cannot be written after the
+// summary.
+TEST_F(HostToolTest, AReportThatCannotBeWrittenIsAnOutputFailure) {
+    folder_.writeFile("plain file", "not a folder");
+    folder_.writeFile("a folder/inside", "");
+    struct Case {
+        const char* name;
+        std::string report;
+        std::string message;
+        bool summaryPrinted;
+    };
+    const Case cases[] = {
+        {"inside a file", folder_.path("plain file/report.html"),
+         "cannot create the folder of the report " + folder_.path("plain file/report.html"), false},
+        {"a folder", folder_.path("a folder"), "cannot write " + folder_.path("a folder") + ": ",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun acquired = run("acquire --channel 0 --frames 3 --no-progress --report " +
+                                     ToolProcess::quoted(c.report));
+        EXPECT_EQ(acquired.exitCode, 4) << acquired.err;
+        EXPECT_NE(acquired.err.find(c.message), std::string::npos) << acquired.err;
+        EXPECT_EQ(acquired.out.find("delivered   3 frames") != std::string::npos, c.summaryPrinted)
+            << acquired.out;
     }
 }
 
