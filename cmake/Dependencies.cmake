@@ -39,6 +39,8 @@ vaxo_header_only_target(spdlog::spdlog)
 set_target_properties(spdlog::spdlog PROPERTIES
     INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY;SPDLOG_FMT_EXTERNAL")
 
+# The static zlib, so that the host tool, like every module here, needs only the system's DLLs.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 if(VAXO_BUILD_TESTS)

@@ -25,3 +25,14 @@ function(vaxo_export_table target base)
         set_target_properties(${target} PROPERTIES LINK_DEPENDS ${base}.map)
     endif()
 endfunction()
+
+# vaxo_link_map(<target>): on Windows the linker writes <build>/link-maps/<target>.map, naming
+# every archive member and start-up object it took (the C and C++ runtimes, winpthreads, ...).
+# scripts/package-windows.sh reads it to ship the licences of what went into each binary.
+function(vaxo_link_map target)
+    if(WIN32)
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/link-maps)
+        target_link_options(${target} PRIVATE
+            -Wl,-Map=${CMAKE_BINARY_DIR}/link-maps/${target}.map)
+    endif()
+endfunction()

@@ -1,6 +1,7 @@
 # The Windows cross-build and its Wine: packages, build folder, toolchain and a throw-away Wine
 # prefix that is removed (and its wineserver stopped) when the sourcing script exits. Sourced by
-# run-tests.sh and run-main-job.sh when VAXO_TARGET=windows.
+# run-tests.sh and run-main-job.sh when VAXO_TARGET=windows, and by package-windows.sh and
+# check-windows-package.sh.
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest"
 vaxo_windows_cmake_options=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 
