@@ -60,8 +60,9 @@ if [ "${VAXO_TARGET:-linux}" = windows ]; then
     suffix=.exe
 fi
 if [ "${VAXO_TARGET:-linux}" = linux ] && [ -z "${VAXO_SANITIZER:-}" ]; then
+    # The browser test needs Chromium; scripts/run-browser-tests.sh runs it.
     mapfile -t programs < <(find "$build_dir/tests" -type f -executable -name '*test*' \
-        ! -name '*.so' | sort)
+        ! -name '*.so' ! -name '*browser*' | sort)
     seed=$((RANDOM % 99999 + 1))
     shuffle=(--gtest_shuffle "--gtest_random_seed=$seed")
     echo "Test programs run whole, shuffled with seed $seed"
