@@ -37,25 +37,14 @@ TempRuntimeRoot::TempRuntimeRoot(const Contents& contents) : root_(makeTemporary
     fs::create_directories(bin());
     if (contents.adapter) {
         adapterPath_ = libraryPath("VaxoOrvexAdapter", contents.adapterFolder);
-        const std::string destination =
-            contents.adapterFolder + "/" + libraryFile("VaxoOrvexAdapter");
-#ifdef _WIN32
         // The adapter pins itself in the process, and the Windows loader answers a load of a
         // link to a file it holds with that module: every later root of the process would reach
         // the first root's adapter, its state and the root it found. The first root of a process
         // links; later ones (a test program run whole) copy, and those copies stay until the
         // folder of temporary files is cleared, as a loaded module cannot be removed.
         static std::atomic<int> adapterRoots{0};
-        if (adapterRoots++ > 0) {
-            const fs::path file = path(destination);
-            fs::create_directories(file.parent_path());
-            fs::copy_file(builtAdapter(), file, fs::copy_options::overwrite_existing);
-        } else {
-            copyIn(builtAdapter(), destination);
-        }
-#else
-        copyIn(builtAdapter(), destination);
-#endif
+        place(builtAdapter(), contents.adapterFolder + "/" + libraryFile("VaxoOrvexAdapter"),
+              adapterRoots++ == 0);
     }
     if (contents.quellor) copyLibrary(builtQuellor(), "quellor");
     if (contents.rvlib) copyLibrary(builtRvlib(), "rvlib5");
@@ -89,14 +78,23 @@ void TempRuntimeRoot::copyLibrary(const std::string& source, const std::string& 
 
 void TempRuntimeRoot::copyIn(const std::string& source,
                              const std::string& relativeDestination) const {
+    place(source, relativeDestination, true);
+}
+
+void TempRuntimeRoot::place(const std::string& source, const std::string& relativeDestination,
+                            bool mayLink) const {
     const fs::path destination = path(relativeDestination);
     fs::create_directories(destination.parent_path());
     std::error_code ignored;
     fs::remove(destination, ignored);
 #ifdef _WIN32
-    std::error_code notLinked;
-    fs::create_hard_link(source, destination, notLinked);
-    if (!notLinked) return;
+    if (mayLink) {
+        std::error_code notLinked;
+        fs::create_hard_link(source, destination, notLinked);
+        if (!notLinked) return;
+    }
+#else
+    (void)mayLink;  // a copy everywhere else
 #endif
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
 }

@@ -54,6 +54,10 @@ class TempRuntimeRoot {
     static bool executableImpliesRoot();
 
   private:
+    // copyIn, with the hard link on Windows only where mayLink allows it.
+    void place(const std::string& source, const std::string& relativeDestination,
+               bool mayLink) const;
+
     std::string root_;
     std::string adapterPath_;
 };
