@@ -10,7 +10,6 @@
 #include "errors/AIKException.h"
 #include "errors/Pending.h"
 #include "platform/RecursiveMutexGuard.h"
-#include "platform/ThreadId.h"
 #include "rvlib/DmaPort.h"
 
 namespace {
@@ -28,6 +27,7 @@ std::shared_ptr<EnumerationFeature> makeEnumeration(const char* name, const char
 AcquisitionEngine::AcquisitionEngine() {
     coordinator_ = std::make_shared<BufferCoordinator>();
     plainCopy_ = std::make_shared<NoTransformation>();
+    planarCopy_ = std::make_shared<RGB8PackedToPlanar>();
     features_ = std::make_shared<FeatureContainer>();
 
     strategyFeature_ = makeEnumeration("AcquisitionStrategy",
@@ -103,23 +103,13 @@ void AcquisitionEngine::applyTransformation() {
         transformationFeature_->setValue(transformationInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
     }
-    std::shared_ptr<PixelTransformation> chosen;
-    if (transformationFeature_->value == kRGB8PackedToPlanar) {
-        chosen = std::make_shared<RGB8PackedToPlanar>();
-        transformationInUse_ = kRGB8PackedToPlanar;
-    } else {
-        chosen = std::make_shared<NoTransformation>();
-        transformationInUse_ = kNoTransformation;
-    }
-    std::atomic_store(&transformation_, std::move(chosen));
+    transformationInUse_ = transformationFeature_->value == kRGB8PackedToPlanar
+                               ? kRGB8PackedToPlanar
+                               : kNoTransformation;
 }
 
 std::shared_ptr<AcquisitionStrategy> AcquisitionEngine::strategy() const {
     return std::atomic_load(&strategy_);
-}
-
-std::shared_ptr<PixelTransformation> AcquisitionEngine::transformation() const {
-    return std::atomic_load(&transformation_);
 }
 
 void AcquisitionEngine::waitForIntegration() { strategy()->waitImage(kFetchTimeout); }
@@ -127,9 +117,11 @@ void AcquisitionEngine::waitForIntegration() { strategy()->waitImage(kFetchTimeo
 void AcquisitionEngine::getImage(void* destination) {
     if (destination == nullptr) throw AIKException("Pointer to raw memory is not valid");
     const std::shared_ptr<AcquisitionStrategy> fetching = strategy();
-    const std::shared_ptr<PixelTransformation> converting = transformation();
-    const TakenImage taken =
-        fetching->takeImage(kFetchTimeout, vaxo::templates::platform::currentThreadId());
+    Description* described = ThreadDescriptions::find(*coordinator_);
+    // The layout this thread was told of; taking the image uses its description up.
+    const bool planar =
+        described != nullptr && described->generation != 0 ? described->planar : isPlanar();
+    const TakenImage taken = fetching->takeImage(kFetchTimeout, described);
     const std::uint32_t format = taken.buffer->geometry.format;
     bool delivered = false;
     try {
@@ -140,7 +132,7 @@ void AcquisitionEngine::getImage(void* destination) {
                                ") has no host format code; it cannot be delivered.");
         }
         PixelTransformation& copy =
-            HostPixelFormat::takesPlanes(format) ? *converting : *plainCopy_;
+            planar && HostPixelFormat::takesPlanes(format) ? *planarCopy_ : *plainCopy_;
         copy.transform(static_cast<unsigned char*>(destination), taken.buffer);
         delivered = true;
     } catch (...) {
@@ -157,7 +149,13 @@ std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
 }
 
 DescribedImage AcquisitionEngine::describeImage() {
-    return strategy()->describeImage(kFetchTimeout, vaxo::templates::platform::currentThreadId());
+    Description& record = ThreadDescriptions::of(coordinator_);
+    // Read once: the layout the attributes give is the one this thread's fetch writes.
+    const bool planar = isPlanar();
+    DescribedImage image = strategy()->describeImage(kFetchTimeout, record);
+    record.planar = planar;
+    image.planar = planar;
+    return image;
 }
 
 bool AcquisitionEngine::isPlanar() const {

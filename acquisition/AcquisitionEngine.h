@@ -24,9 +24,10 @@ class RecursiveMutexGuard;
 // "AcquisitionStrategy" and "Transformation".
 //
 // Threads: newBuffer and dmaEvent run on the frame-grabber library's acquisition thread; all
-// else on host threads. strategy_ and transformation_ are replaced only while acquisition is
-// stopped, but a host thread may replace them while another waits or fetches: both are swapped
-// and read atomically, and every call holds the one it uses for its whole duration.
+// else on host threads. strategy_ is replaced only while acquisition is stopped, but a host
+// thread may replace it while another waits or fetches: it is swapped and read atomically, and
+// every call holds the one it uses for its whole duration. The transformation is a choice
+// between two fixed objects; a fetch uses the one its thread's description named.
 class AcquisitionEngine : public DmaObserver {
   public:
     // Every host-facing wait: 7 ms in 100 ns units.
@@ -43,13 +44,16 @@ class AcquisitionEngine : public DmaObserver {
     void waitForIntegration();
     // Copies the current (or next) image into host memory and gives its buffer back. The image
     // reaches this caller only; its buffer goes back to the library only after the copy. The
-    // bytes written are those its attributes describe; an image whose format has no host code
-    // is refused, and so is the image of another ring than the one this thread described.
+    // bytes and layout written are those this thread's last description gave; an image whose
+    // format has no host code is refused, and so is the image of another ring than the one this
+    // thread described. A thread that described nothing gets the current image in the current
+    // layout.
     void getImage(void* destination);
     // The current (or next) image, kept current.
     std::weak_ptr<Buffer> currentImage();
     // The current (or next) image, kept current, for the calling host thread's description of
-    // it: a later getImage on that thread delivers an image of the same ring and run, or none.
+    // it: a later getImage on that thread delivers an image of the same ring and run in the
+    // same layout, or none.
     DescribedImage describeImage();
     // Whether the transformation in use writes planes. Not the feature's value: a write refused
     // during acquisition holds the refused value there until it is restored.
@@ -79,7 +83,6 @@ class AcquisitionEngine : public DmaObserver {
     void applyStrategy();
     void applyTransformation();
     std::shared_ptr<AcquisitionStrategy> strategy() const;
-    std::shared_ptr<PixelTransformation> transformation() const;
     // Empties the queues and puts the DMA port's ring on the free queue.
     void resetQueues();
     void resetQueues(BufferAccess& access);
@@ -88,10 +91,11 @@ class AcquisitionEngine : public DmaObserver {
     std::shared_ptr<BufferCoordinator> coordinator_;
     std::shared_ptr<AcquisitionStrategy> strategy_;          // std::atomic_load / atomic_store only
     std::atomic<int> strategyInUse_{kOldestFirstOverwrite};  // read by other host threads
-    std::shared_ptr<PixelTransformation> transformation_;    // std::atomic_load / atomic_store only
-    // Copies images of formats the selected transformation does not apply to.
+    // Copies packed pixels as they are: images of formats no transformation applies to, and
+    // RGB8 unless planes were selected.
     std::shared_ptr<PixelTransformation> plainCopy_;
-    std::atomic<int> transformationInUse_{kNoTransformation};  // read by isPlanar
+    std::shared_ptr<PixelTransformation> planarCopy_;          // RGB8 packed to planes
+    std::atomic<int> transformationInUse_{kNoTransformation};  // read by every fetch
     std::shared_ptr<EnumerationFeature> strategyFeature_;
     std::shared_ptr<FeatureObserverCallback> strategyObserver_;
     std::shared_ptr<EnumerationFeature> transformationFeature_;

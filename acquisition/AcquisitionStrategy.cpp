@@ -30,26 +30,28 @@ std::weak_ptr<Buffer> AcquisitionStrategy::getImage(std::int64_t timeout) {
     return access.getCurrent();
 }
 
-DescribedImage AcquisitionStrategy::describeImage(std::int64_t timeout, std::uint32_t thread) {
+DescribedImage AcquisitionStrategy::describeImage(std::int64_t timeout, Description& record) {
     beforeFetch();
     BufferAccess access(*coordinator_, 0);
     awaitCurrent(access, timeout);
     std::shared_ptr<Buffer> image = access.getCurrent().lock();
     // A buffer destroyed while queued counts as no image.
     if (!image) throw Pending("No image arrived within the given timeout.");
-    access.markDescribed(thread);
+    record.generation = access.generation();
     return DescribedImage{image->geometry, image->frameValue};
 }
 
-TakenImage AcquisitionStrategy::takeImage(std::int64_t timeout, std::uint32_t thread) {
+TakenImage AcquisitionStrategy::takeImage(std::int64_t timeout, Description* described) {
     beforeFetch();
     BufferAccess access(*coordinator_, 0);
     awaitCurrent(access, timeout);
-    const std::uint64_t described = access.describedBy(thread);
-    access.forgetDescribed(thread);
-    // The host sized its memory for the image it was told of; an image of another ring or run
-    // may not fit, so none is delivered in its place.
-    if (described != 0 && described != access.generation()) throw AIKException(kDescribedImageGone);
+    if (described != nullptr && described->generation != 0) {
+        const std::uint64_t generation = described->generation;
+        described->generation = 0;
+        // The host sized its memory for the image it was told of; an image of another ring or
+        // run may not fit, so none is delivered in its place.
+        if (generation != access.generation()) throw AIKException(kDescribedImageGone);
+    }
     if (access.getCurrent().expired()) throw Pending("No image arrived within the given timeout.");
     return access.takeForCopy();
 }

@@ -8,6 +8,7 @@
 #include "acquisition/BufferCoordinator.h"
 #include "acquisition/DescribedImage.h"
 #include "acquisition/TakenImage.h"
+#include "acquisition/ThreadDescriptions.h"
 
 class BufferAccess;
 
@@ -27,12 +28,14 @@ class AcquisitionStrategy {
     // Waits up to timeout (100 ns units) for an image, makes it current and returns it.
     virtual std::weak_ptr<Buffer> getImage(std::int64_t timeout);
     // getImage for the host's description of the image: the image stays current, and the
-    // calling host thread (thread) is recorded as having described this ring generation.
-    DescribedImage describeImage(std::int64_t timeout, std::uint32_t thread);
+    // calling host thread's description (record) is set to this ring generation.
+    DescribedImage describeImage(std::int64_t timeout, Description& record);
     // getImage for a copy: takes the image out of the queues, so that it reaches this caller
-    // only and is not handed back before BufferAccess::finishCopy. Fails when the calling host
-    // thread described an image of a ring that has been re-made or restarted since.
-    TakenImage takeImage(std::int64_t timeout, std::uint32_t thread);
+    // only and is not handed back before BufferAccess::finishCopy. With the calling host
+    // thread's description (null when it never described this channel), fails when that
+    // described an image of a ring that has been re-made or restarted since; a fetch that finds
+    // an image uses the description up.
+    TakenImage takeImage(std::int64_t timeout, Description* described);
 
     // The text of a fetch whose described image is gone.
     static constexpr const char* kDescribedImageGone =

@@ -151,40 +151,6 @@ std::uint64_t BufferAccess::generation() const {
     return coordinator_.generation_;
 }
 
-void BufferAccess::markDescribed(std::uint32_t thread) {
-    requireLock();
-    auto& entries = coordinator_.descriptions_;
-    BufferCoordinator::Description* slot = nullptr;
-    for (auto& entry : entries) {
-        if (entry.generation != 0 && entry.thread == thread) {
-            slot = &entry;
-            break;
-        }
-        if (slot == nullptr && entry.generation == 0) slot = &entry;
-    }
-    if (slot == nullptr) {
-        slot = &entries[coordinator_.nextDescription_];
-        coordinator_.nextDescription_ = (coordinator_.nextDescription_ + 1) % entries.size();
-    }
-    slot->thread = thread;
-    slot->generation = coordinator_.generation_;
-}
-
-std::uint64_t BufferAccess::describedBy(std::uint32_t thread) const {
-    requireLock();
-    for (const auto& entry : coordinator_.descriptions_) {
-        if (entry.generation != 0 && entry.thread == thread) return entry.generation;
-    }
-    return 0;
-}
-
-void BufferAccess::forgetDescribed(std::uint32_t thread) {
-    requireLock();
-    for (auto& entry : coordinator_.descriptions_) {
-        if (entry.generation != 0 && entry.thread == thread) entry.generation = 0;
-    }
-}
-
 template <typename List>
 void BufferAccess::resetFrom(const List& buffers) {
     requireLock();

@@ -66,11 +66,6 @@ class BufferAccess {
     void waitForCopies();
     // The generation of the ring and run the queues hold now.
     std::uint64_t generation() const;
-    // Records that this host thread described the current image, in this generation.
-    void markDescribed(std::uint32_t thread);
-    // The generation this host thread last described, or 0 when it described none since.
-    std::uint64_t describedBy(std::uint32_t thread) const;
-    void forgetDescribed(std::uint32_t thread);
 
     // Empties both queues, drops the current buffer (the library takes it as free again) and
     // puts the given ring on the free queue in order, as a new generation. Releases nothing.

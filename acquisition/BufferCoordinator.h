@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +14,7 @@ class BufferAccess;
 // the strategy shares it. Every change goes through a BufferAccess.
 class BufferCoordinator {
   public:
-    BufferCoordinator() = default;
+    BufferCoordinator();
     BufferCoordinator(const BufferCoordinator&) = delete;
     BufferCoordinator& operator=(const BufferCoordinator&) = delete;
 
@@ -26,18 +25,14 @@ class BufferCoordinator {
     // empty pointer if the mutex could not be taken in time.
     std::shared_ptr<BufferAccess> access(std::int64_t deadline);
 
+    // Names this coordinator for the host threads' descriptions: never given to another one in
+    // the process, unlike an address.
+    std::uint64_t serial() const { return serial_; }
+
   private:
     friend class BufferAccess;
 
-    // A host thread that described the current image, and the ring generation it described.
-    struct Description {
-        std::uint32_t thread = 0;
-        std::uint64_t generation = 0;  // 0: the entry is free
-    };
-    // More host threads describing one channel at once than this is not a real host's pattern;
-    // beyond it the oldest description is forgotten.
-    static constexpr std::size_t kDescriptions = 16;
-
+    const std::uint64_t serial_;
     // All guarded by mutex_ (the condition variables by themselves).
     BufferQueue freeQueue_;          // buffers the hardware may fill
     BufferQueue readyQueue_;         // filled buffers, oldest first, not yet fetched by the host
@@ -48,8 +43,6 @@ class BufferCoordinator {
     std::uint32_t copying_ = 0;
     // Threads waiting for the copies to end: only they need the signal.
     std::uint32_t copyWaiters_ = 0;
-    std::array<Description, kDescriptions> descriptions_{};
-    std::size_t nextDescription_ = 0;  // the entry a new thread's description replaces
     vaxo::templates::platform::locking::TimedMutex mutex_;
     // Signalled when a buffer was added to ready.
     vaxo::templates::platform::locking::ConditionVariableAny condition_;

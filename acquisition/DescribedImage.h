@@ -9,4 +9,7 @@
 struct DescribedImage {
     ImageGeometry geometry;
     std::uint64_t timestamp = 0;
+    // Whether the image is written in planes: the transformation in use when it was described,
+    // which the fetch on this thread keeps to even if another thread selects another meanwhile.
+    bool planar = false;
 };

@@ -8,49 +8,17 @@
 #include "errors/AIKException.h"
 #include "rvlib/RvLibrary.h"
 
-namespace {
-ChannelRegistry* currentRegistry = nullptr;
-}  // namespace
+ChannelRegistry::ChannelRegistry() { Rv_InitLibraries(nullptr); }
 
-bool ChannelRegistry::exists() { return currentRegistry != nullptr; }
-
-ChannelRegistry& ChannelRegistry::instance() {
-    if (currentRegistry == nullptr) {
-        Rv_InitLibraries(nullptr);
-        currentRegistry = new ChannelRegistry();
-    }
-    return *currentRegistry;
-}
-
-void ChannelRegistry::destroy() {
-    if (currentRegistry == nullptr) return;
-    delete currentRegistry;
-    currentRegistry = nullptr;
+ChannelRegistry::~ChannelRegistry() {
+    // Every board and channel goes before the library's state they use.
+    boards_.reset();
     Rv_FreeLibraries();
 }
-
-ChannelRegistry& ChannelRegistry::populated() {
-    if (currentRegistry != nullptr) return *currentRegistry;
-    ChannelRegistry& registry = instance();
-    try {
-        registry.populate();
-    } catch (...) {
-        destroy();
-        throw;
-    }
-    return registry;
-}
-
-ChannelRegistry::~ChannelRegistry() = default;
 
 void ChannelRegistry::populate() {
     boards_ = BoardContainer::create();
     for (const auto& channel : boards_->enumerate()) add(channel);
-}
-
-std::shared_ptr<VideoChannel> ChannelRegistry::lookupOpen(std::uint64_t handle) {
-    if (currentRegistry == nullptr) throw AIKException("Invalid channelID");
-    return currentRegistry->lookup(handle);
 }
 
 std::uint64_t ChannelRegistry::add(const std::shared_ptr<VideoChannel>& channel) {
@@ -82,12 +50,15 @@ std::shared_ptr<VideoChannel> ChannelRegistry::open(std::uint64_t handle) {
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) const {
-    auto found = openChannels_.find(handle);
-    if (found == openChannels_.end()) throw AIKException("Invalid channelID");
-    std::shared_ptr<VideoChannel> channel = found->second.lock();
-    // A channel whose owner is gone cannot be driven any more.
+    std::shared_ptr<VideoChannel> channel = findOpen(handle);
     if (!channel) throw AIKException("Invalid channelID");
     return channel;
+}
+
+std::shared_ptr<VideoChannel> ChannelRegistry::findOpen(std::uint64_t handle) const {
+    auto found = openChannels_.find(handle);
+    // A channel whose owner is gone cannot be driven any more.
+    return found == openChannels_.end() ? nullptr : found->second.lock();
 }
 
 void ChannelRegistry::close(std::uint64_t handle) { openChannels_.erase(handle); }

@@ -8,31 +8,28 @@ class BoardContainer;
 class VideoChannel;
 
 // Numbers the channels 1, 2, 3, ... in registration order and records which of them the host
-// holds open. Holds channels weakly; the board set owns them. One process-wide instance, created
-// by GetVideoChannel and destroyed when the last open channel is released; no lock, because the
-// host never runs those two exports concurrently with any other.
+// holds open. Holds channels weakly; the board set owns them. Owned by the adapter's session,
+// whose lock guards the open channels; the channels themselves are only added before the
+// session is published.
 class ChannelRegistry {
   public:
-    static bool exists();
-    // The registry, created (empty, after initialising the frame-grabber library) when none
-    // exists.
-    static ChannelRegistry& instance();
-    // Deletes the registry with its board set, every board and channel, then frees the
-    // frame-grabber library's state. Nothing when there is none.
-    static void destroy();
-    // The registry with every channel of a new board set registered in list order; created and
-    // populated when none exists. A registry whose population failed is not left behind, so the
-    // next call starts again.
-    static ChannelRegistry& populated();
-    // The open channel of a handle; "Invalid channelID" when it is not open or there is no
-    // registry at all (no registry is created for a lookup).
-    static std::shared_ptr<VideoChannel> lookupOpen(std::uint64_t handle);
+    // Initialises the frame-grabber library; the registry starts empty.
+    ChannelRegistry();
+    // Deletes the board set with every board and channel, then frees the frame-grabber
+    // library's state.
+    ~ChannelRegistry();
+    ChannelRegistry(const ChannelRegistry&) = delete;
+    ChannelRegistry& operator=(const ChannelRegistry&) = delete;
 
     std::uint64_t add(const std::shared_ptr<VideoChannel>& channel);
     std::shared_ptr<VideoChannel> channelAt(std::int32_t index) const;
     std::uint64_t handleAt(std::int32_t index) const;
     std::shared_ptr<VideoChannel> open(std::uint64_t handle);
+    // The open channel of a handle; "Invalid channelID" when it is not open or its owner is
+    // gone.
     std::shared_ptr<VideoChannel> lookup(std::uint64_t handle) const;
+    // The same without the failure: null for a handle lookup() refuses.
+    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
     void close(std::uint64_t handle);
     std::size_t openCount() const;
     std::size_t channelCount() const { return channels_.size(); }
@@ -41,8 +38,6 @@ class ChannelRegistry {
     void populate();
 
   private:
-    ChannelRegistry() = default;
-    ~ChannelRegistry();
     std::map<std::uint64_t, std::weak_ptr<VideoChannel>>::const_iterator entryAt(
         std::int32_t index) const;
 

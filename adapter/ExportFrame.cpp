@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "adapter/ChannelRegistry.h"
-#include "adapter/LogWrap.h"
+#include "adapter/AdapterSession.h"
+#include "adapter/VideoChannel.h"
 #include "logging/LogRecord.h"
 
 namespace {
@@ -13,12 +13,6 @@ constexpr std::uint32_t kResultPending = 4096;
 constexpr std::uint32_t kResultFailed = 8192;
 constexpr std::size_t kMaxHostText = 255;
 constexpr const char* kSourceFile = "VaxoOrvexAdapter";
-
-// The interface logger, or null while no LogWrap exists (then nothing is traced).
-vaxo::tools::logging::Logger* interfaceLogger() {
-    LogWrap* wrap = LogWrap::current();
-    return wrap != nullptr ? wrap->logger() : nullptr;
-}
 
 // Runs one logging step. A dispatcher that throws, or a record that cannot be built, costs the
 // record and nothing else: the export still returns its status.
@@ -35,18 +29,46 @@ ExportFrame::ExportFrame(const char* exportName, int sourceLine, char* errstr,
                          std::uint32_t* acqResult)
     : exportName_(exportName), sourceLine_(sourceLine), errstr_(errstr), acqResult_(acqResult) {}
 
-LifeLock& ExportFrame::lifeLock() {
-    // Never destroyed: a host thread may still be inside an export while the process exits.
-    static auto* lock = new LifeLock();
-    return *lock;
+void ExportFrame::holdSession(std::uint64_t handle) noexcept {
+    AdapterSession::Hold taken = AdapterSession::hold(handle);
+    session_ = std::move(taken.session);
+    channel_ = std::move(taken.channel);
+}
+
+bool ExportFrame::beginOpening() noexcept {
+    try {
+        session_ = AdapterSession::beginOpening(builder_);
+        return true;
+    } catch (const std::exception& failure) {
+        onFailure(failure.what());
+    } catch (...) {
+        onFailure(kUnknownFailure);
+    }
+    return false;
+}
+
+void ExportFrame::finishOpening() noexcept { AdapterSession::finishOpening(session_, builder_); }
+
+const std::shared_ptr<VideoChannel>& ExportFrame::channel() const {
+    if (!channel_) throw AIKException("Invalid channelID");
+    return channel_;
+}
+
+ChannelRegistry& ExportFrame::registry() {
+    if (builder_) session_->build();
+    return session_->registry();
+}
+
+void ExportFrame::openChannel(std::uint64_t handle) { session_->open(handle); }
+
+void ExportFrame::closeChannel(std::uint64_t handle) { session_->close(handle); }
+
+vaxo::tools::logging::Logger* ExportFrame::logger() const {
+    return session_ ? session_->logger() : nullptr;
 }
 
 void ExportFrame::require(const void* pointer, const char* text) {
     if (pointer == nullptr) throw AIKException(text);
-}
-
-std::shared_ptr<VideoChannel> ExportFrame::channel(std::uint64_t handle) {
-    return ChannelRegistry::lookupOpen(handle);
 }
 
 void ExportFrame::copyText(char* destination, const char* text) {
@@ -57,7 +79,7 @@ void ExportFrame::copyText(char* destination, const char* text) {
 
 void ExportFrame::traceEntry() noexcept {
     quietly([&] {
-        if (auto* logger = interfaceLogger()) {
+        if (auto* logger = this->logger()) {
             VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_, "Enter " << exportName_);
         }
     });
@@ -65,7 +87,7 @@ void ExportFrame::traceEntry() noexcept {
 
 void ExportFrame::traceExit(std::int32_t status) noexcept {
     quietly([&] {
-        if (auto* logger = interfaceLogger()) {
+        if (auto* logger = this->logger()) {
             VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_,
                         "Leave " << exportName_ << ": " << status);
         }
@@ -75,7 +97,7 @@ void ExportFrame::traceExit(std::int32_t status) noexcept {
 void ExportFrame::onPending(const Pending& pending) noexcept {
     if (acqResult_ != nullptr) *acqResult_ = kResultPending;
     quietly([&] {
-        if (auto* logger = interfaceLogger()) {
+        if (auto* logger = this->logger()) {
             VAXO_LOG_SHORT(logger, kError, exportName_ << " panding: " << pending.what());
         }
     });
@@ -85,19 +107,8 @@ void ExportFrame::onFailure(const char* text) noexcept {
     if (acqResult_ != nullptr) *acqResult_ = kResultFailed;
     if (errstr_ != nullptr) copyText(errstr_, text);
     quietly([&] {
-        if (auto* logger = interfaceLogger()) {
+        if (auto* logger = this->logger()) {
             VAXO_LOG_SHORT(logger, kError, exportName_ << " exception: " << text);
         }
     });
-}
-
-void ExportFrame::openLogging() noexcept {
-    // Without a LogWrap the export simply runs untraced.
-    quietly([] { LogWrap::create(); });
-}
-
-void ExportFrame::closeWhenIdle() noexcept {
-    if (ChannelRegistry::exists() && ChannelRegistry::instance().openCount() != 0) return;
-    ChannelRegistry::destroy();
-    LogWrap::destroy();
 }

@@ -3,24 +3,26 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 
-#include "adapter/LifeLock.h"
 #include "errors/AIKException.h"
 #include "errors/Pending.h"
 
+class AdapterSession;
+class ChannelRegistry;
 class VideoChannel;
+namespace vaxo::tools::logging {
+class Logger;
+}
 
 // The frame every export runs in: entry and exit traces, the errstr check, turning Pending into
 // status 0 (result 4096) and any other failure into status 1 with its text in errstr (result
 // 8192). No exception leaves it, whatever the work or the logging underneath throws.
 //
-// The registry and the LogWrap live between a GetVideoChannel and the last ReleaseVideoChannel.
-// A host may still call from another thread while those two run (a display thread polling while
-// the job closes), so every export holds the adapter's life lock: shared for the ordinary
-// exports, exclusive for the two that create and destroy what the others use.
+// The registry and the LogWrap live in the adapter's session between a GetVideoChannel and the
+// last ReleaseVideoChannel. A host may still call from another thread while those two run (a
+// display thread polling while the job closes), so every export holds the session, and the
+// channel of its handle, for its whole call; it never waits for another export.
 class ExportFrame {
   public:
     // sourceLine: the export's own line (__LINE__), which its trace records carry.
@@ -28,37 +30,45 @@ class ExportFrame {
     ExportFrame(const char* exportName, int sourceLine, char* errstr,
                 std::uint32_t* acqResult = nullptr);
 
+    // An export on an open channel: work(frame) finds the channel of the handle through
+    // frame.channel().
     template <typename Work>
-    std::int32_t run(Work&& work) noexcept {
-        std::shared_lock<LifeLock> life(lifeLock());
+    std::int32_t run(std::uint64_t handle, Work&& work) noexcept {
+        holdSession(handle);
         return runHeld(std::forward<Work>(work));
     }
 
-    // GetVideoChannel's frame: creates the LogWrap first when none exists. A failed call that
-    // leaves no channel open tears down again what it built, so that no boards stay behind.
+    // GetVideoChannel's frame: the session is made first when none exists, with its LogWrap,
+    // and work builds its registry by openChannel. A failed call that leaves no channel open
+    // tears down again what it built, so that no boards stay behind.
     template <typename Work>
     std::int32_t runOpening(Work&& work) noexcept {
-        std::unique_lock<LifeLock> life(lifeLock());
-        openLogging();
+        if (!beginOpening()) return 1;
         const std::int32_t status = runHeld(std::forward<Work>(work));
-        if (status != 0) closeWhenIdle();
+        finishOpening();
         return status;
     }
 
-    // ReleaseVideoChannel's frame: after the exit trace, tears the registry and then logging
-    // down when no channel is left open.
+    // ReleaseVideoChannel's frame: after the exit trace, the registry and then logging are torn
+    // down when no channel is left open and no other export uses them.
     template <typename Work>
-    std::int32_t runClosing(Work&& work) noexcept {
-        std::unique_lock<LifeLock> life(lifeLock());
-        const std::int32_t status = runHeld(std::forward<Work>(work));
-        closeWhenIdle();
-        return status;
+    std::int32_t runClosing(std::uint64_t handle, Work&& work) noexcept {
+        return run(handle, std::forward<Work>(work));
     }
+
+    // The open channel of the export's handle, held for the rest of the call; "Invalid
+    // channelID" when it is not open.
+    const std::shared_ptr<VideoChannel>& channel() const;
+    // GetVideoChannel's registry, built (with its boards) by the open that made the session.
+    ChannelRegistry& registry();
+    // Opens or closes a handle of the session's registry (GetVideoChannel, ReleaseVideoChannel).
+    void openChannel(std::uint64_t handle);
+    void closeChannel(std::uint64_t handle);
+    // The interface logger of the session, or null when nothing is traced.
+    vaxo::tools::logging::Logger* logger() const;
 
     // The export's own pointer check: fails with the text when the pointer is null.
     static void require(const void* pointer, const char* text);
-    // The open channel of the handle, held strongly by the caller for the rest of the call.
-    static std::shared_ptr<VideoChannel> channel(std::uint64_t handle);
     // Copies a text into a host buffer: at most 255 characters and a NUL.
     static void copyText(char* destination, const char* text);
 
@@ -66,14 +76,14 @@ class ExportFrame {
     static constexpr const char* kUnknownFailure = "Unknown exception";
 
   private:
-    // The frame itself, with the life lock already held in the mode the export needs.
+    // The frame itself, with the session held.
     template <typename Work>
     std::int32_t runHeld(Work&& work) noexcept {
         traceEntry();
         std::int32_t status = 0;
         try {
             if (errstr_ == nullptr) throw AIKException("errstr is an invalid pointer.");
-            work();
+            work(*this);
         } catch (const Pending& pending) {
             onPending(pending);
         } catch (const std::exception& failure) {
@@ -87,18 +97,23 @@ class ExportFrame {
         return status;
     }
 
-    static LifeLock& lifeLock();
+    void holdSession(std::uint64_t handle) noexcept;
+    // False (with the failure reported) when no session could be had at all.
+    bool beginOpening() noexcept;
+    void finishOpening() noexcept;
     // Tracing and logging set-up never decide an export's status: what they throw is dropped.
     void traceEntry() noexcept;
     void traceExit(std::int32_t status) noexcept;
     void onPending(const Pending& pending) noexcept;
     void onFailure(const char* text) noexcept;
-    static void openLogging() noexcept;
-    // Destroys the registry and then the LogWrap when no channel is open.
-    static void closeWhenIdle() noexcept;
 
     const char* exportName_;
     int sourceLine_;
     char* errstr_;
     std::uint32_t* acqResult_;
+    // Released when the frame ends, the channel first: the last holder of an unpublished
+    // session tears it down.
+    std::shared_ptr<AdapterSession> session_;
+    std::shared_ptr<VideoChannel> channel_;
+    bool builder_ = false;
 };

@@ -4,9 +4,10 @@ namespace vaxo::tools::logging {
 class Logger;
 }
 
-// Process-wide holder of the interface logger that every export traces to. While it exists it
-// holds a reference on the library's init controller, so the logging library lives exactly as
-// long as the LogWrap. Created by GetVideoChannel, destroyed by the last ReleaseVideoChannel.
+// Holder of the interface logger that every export traces to. While it exists it holds a
+// reference on the library's init controller, so the logging library lives at least as long as
+// the LogWrap. Owned by the adapter's session: made by the first GetVideoChannel, destroyed after
+// the last ReleaseVideoChannel once no export uses it any more.
 class LogWrap {
   public:
     LogWrap();
@@ -14,12 +15,8 @@ class LogWrap {
     LogWrap(const LogWrap&) = delete;
     LogWrap& operator=(const LogWrap&) = delete;
 
+    // Fetched on first use, by the open that makes the session, before other threads see it.
     virtual vaxo::tools::logging::Logger* logger();
-
-    // The one LogWrap, or null when none exists.
-    static LogWrap* current();
-    static void create();
-    static void destroy();
 
   private:
     vaxo::tools::logging::Logger* logger_ = nullptr;

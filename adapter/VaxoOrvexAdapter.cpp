@@ -9,7 +9,6 @@
 #include "adapter/ChannelRegistry.h"
 #include "adapter/ExportFrame.h"
 #include "adapter/HostStructures.h"
-#include "adapter/LogWrap.h"
 #include "adapter/VideoChannel.h"
 #include "features/FeatureContainer.h"
 #include "logging/LogRecord.h"
@@ -90,7 +89,8 @@ void fillDescriptor(ChannelDescriptor& descriptor, VideoChannel& channel) {
 // Writes the host's geometry to the library and re-makes the process's rings, as one step that
 // no start, stop or re-make of the process on another thread can enter. A set-up the library
 // refuses leaves its geometry and the rings as they were.
-void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params) {
+void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params,
+                   vaxo::tools::logging::Logger* logger) {
     std::shared_ptr<DmaPort> port = lockOrFail(channel.dmaPort(), "DMA port");
     std::shared_ptr<AppletProcess> process = lockOrFail(channel.appletProcess(), "applet process");
     vaxo::templates::platform::RecursiveMutexGuard hold(&process->control());
@@ -114,9 +114,8 @@ void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params) {
         port->setXOffset(params.xOffset);
         port->setYOffset(params.yOffset);
     } catch (const std::exception& failure) {
-        if (LogWrap* wrap = LogWrap::current()) {
-            VAXO_LOG_SHORT(wrap->logger(), kLevelWarning,
-                           "Cannot set image offset: " << failure.what());
+        if (logger != nullptr) {
+            VAXO_LOG_SHORT(logger, kLevelWarning, "Cannot set image offset: " << failure.what());
         }
     }
     process->applyCommonParams();
@@ -132,7 +131,7 @@ void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
     attributes.width = geometry.width;
     attributes.height = geometry.height;
     attributes.width2 = geometry.width;
-    attributes.pixelFormat = HostPixelFormat::code(geometry.format, engine->isPlanar());
+    attributes.pixelFormat = HostPixelFormat::code(geometry.format, image.planar);
     attributes.width3 = geometry.width;
     attributes.height3 = geometry.height;
     // Offsets that could not be read keep the host's values.
@@ -149,136 +148,140 @@ void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
 extern "C" {
 
 int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descriptor) {
-    return ExportFrame("GetVideoChannel", __LINE__, errstr).runOpening([&] {
+    return ExportFrame("GetVideoChannel", __LINE__, errstr).runOpening([&](ExportFrame& frame) {
         if (descriptor == nullptr) throw std::runtime_error("Video channel pointer is invalid");
-        ChannelRegistry& registry = ChannelRegistry::populated();
+        ChannelRegistry& registry = frame.registry();
         std::shared_ptr<VideoChannel> channel = registry.channelAt(index);
         descriptor->handle = registry.handleAt(index);
-        registry.open(descriptor->handle);
+        frame.openChannel(descriptor->handle);
         // Status 1 tells the host that the channel is not open: whatever fails from here on
         // closes it again.
         try {
             if (!channel) throw AIKException("Invalid channelID");
             fillDescriptor(*descriptor, *channel);
         } catch (...) {
-            registry.close(descriptor->handle);
+            frame.closeChannel(descriptor->handle);
             throw;
         }
     });
 }
 
 int32_t SetupCommonParams(char* errstr, uint64_t handle, csAIK_CommonParams* params) {
-    return ExportFrame("SetupCommonParams", __LINE__, errstr).run([&] {
+    return ExportFrame("SetupCommonParams", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(params, "csAIK_CommonParams is an invalid pointer");
-        setupGeometry(*ExportFrame::channel(handle), *params);
+        setupGeometry(*frame.channel(), *params, frame.logger());
     });
 }
 
 int32_t ReleaseVideoChannel(char* errstr, uint64_t handle) {
-    return ExportFrame("ReleaseVideoChannel", __LINE__, errstr).runClosing([&] {
-        ExportFrame::channel(handle);
-        ChannelRegistry::instance().close(handle);
-    });
+    return ExportFrame("ReleaseVideoChannel", __LINE__, errstr)
+        .runClosing(handle, [&](ExportFrame& frame) {
+            frame.channel();
+            frame.closeChannel(handle);
+        });
 }
 
 int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResult) {
-    return ExportFrame("GetImage", __LINE__, errstr, acqResult).run([&] {
-        ExportFrame::require(acqResult, kInvalidResult);
-        *acqResult = 0;
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        lockOrFail(channel->acquisitionEngine(), "acquisition engine")->getImage(memory);
-    });
+    return ExportFrame("GetImage", __LINE__, errstr, acqResult)
+        .run(handle, [&](ExportFrame& frame) {
+            ExportFrame::require(acqResult, kInvalidResult);
+            *acqResult = 0;
+            const std::shared_ptr<VideoChannel>& channel = frame.channel();
+            lockOrFail(channel->acquisitionEngine(), "acquisition engine")->getImage(memory);
+        });
 }
 
 int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
-    return ExportFrame("WaitForIntegration", __LINE__, errstr, acqResult).run([&] {
-        ExportFrame::require(acqResult, kInvalidResult);
-        *acqResult = 0;
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
-        std::shared_ptr<DmaPort> port = lockOrFail(channel->dmaPort(), "DMA port");
-        if (!port->isRunning()) throw AIKException("Acquisition is not running");
-        lockOrFail(channel->acquisitionEngine(), "acquisition engine")->waitForIntegration();
-    });
+    return ExportFrame("WaitForIntegration", __LINE__, errstr, acqResult)
+        .run(handle, [&](ExportFrame& frame) {
+            ExportFrame::require(acqResult, kInvalidResult);
+            *acqResult = 0;
+            const std::shared_ptr<VideoChannel>& channel = frame.channel();
+            std::shared_ptr<DmaPort> port = lockOrFail(channel->dmaPort(), "DMA port");
+            if (!port->isRunning()) throw AIKException("Acquisition is not running");
+            lockOrFail(channel->acquisitionEngine(), "acquisition engine")->waitForIntegration();
+        });
 }
 
 int32_t GetImageAttributes(char* errstr, uint64_t handle, csAIK_ImageAttributes* attributes,
                            uint32_t* acqResult) {
-    return ExportFrame("GetImageAttributes", __LINE__, errstr, acqResult).run([&] {
-        ExportFrame::require(acqResult, kInvalidResult);
-        *acqResult = 0;
-        ExportFrame::require(attributes, "csAIK_ImageAttributes pointer is not valid");
-        fillAttributes(*ExportFrame::channel(handle), *attributes);
-    });
+    return ExportFrame("GetImageAttributes", __LINE__, errstr, acqResult)
+        .run(handle, [&](ExportFrame& frame) {
+            ExportFrame::require(acqResult, kInvalidResult);
+            *acqResult = 0;
+            ExportFrame::require(attributes, "csAIK_ImageAttributes pointer is not valid");
+            fillAttributes(*frame.channel(), *attributes);
+        });
 }
 
 int32_t StartAcquisition(char* errstr, uint64_t handle) {
-    return ExportFrame("StartAcquisition", __LINE__, errstr).run([&] {
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+    return ExportFrame("StartAcquisition", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
+        const std::shared_ptr<VideoChannel>& channel = frame.channel();
         lockOrFail(channel->appletProcess(), "applet process")->startAll();
     });
 }
 
 int32_t StopAcquisition(char* errstr, uint64_t handle) {
-    return ExportFrame("StopAcquisition", __LINE__, errstr).run([&] {
-        std::shared_ptr<VideoChannel> channel = ExportFrame::channel(handle);
+    return ExportFrame("StopAcquisition", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
+        const std::shared_ptr<VideoChannel>& channel = frame.channel();
         lockOrFail(channel->appletProcess(), "applet process")->stopAll();
     });
 }
 
 int32_t ExecuteCommand(char* errstr, uint64_t handle, const char* name) {
-    return ExportFrame("ExecuteCommand", __LINE__, errstr).run([&] {
+    return ExportFrame("ExecuteCommand", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePtr);
-        featuresOf(ExportFrame::channel(handle))->execute(name);
+        featuresOf(frame.channel())->execute(name);
     });
 }
 
 int32_t ReadValue(char* errstr, uint64_t handle, const char* name, char* value) {
-    return ExportFrame("ReadValue", __LINE__, errstr).run([&] {
+    return ExportFrame("ReadValue", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePtr);
-        featuresOf(ExportFrame::channel(handle))->read(name, value);
+        featuresOf(frame.channel())->read(name, value);
     });
 }
 
 int32_t WriteValue(char* errstr, uint64_t handle, const char* name, const char* value) {
-    return ExportFrame("WriteValue", __LINE__, errstr).run([&] {
+    return ExportFrame("WriteValue", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePtr);
         ExportFrame::require(value, "Value ptr is invalid");
-        featuresOf(ExportFrame::channel(handle))->write(name, value);
+        featuresOf(frame.channel())->write(name, value);
     });
 }
 
 int32_t GetFeatureName(char* errstr, uint64_t handle, uint32_t index, char* name) {
-    return ExportFrame("GetFeatureName", __LINE__, errstr).run([&] {
+    return ExportFrame("GetFeatureName", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, "Feature name is an invalid ptr");
-        const std::string text = featuresOf(ExportFrame::channel(handle))->getName(index);
+        const std::string text = featuresOf(frame.channel())->getName(index);
         ExportFrame::copyText(name, text.c_str());
     });
 }
 
 int32_t GetFeatureType(char* errstr, uint64_t handle, const char* name, int32_t* type) {
-    return ExportFrame("GetFeatureType", __LINE__, errstr).run([&] {
+    return ExportFrame("GetFeatureType", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(type, "Feature type is an invalid pointer");
-        *type = featuresOf(ExportFrame::channel(handle))->getType(name);
+        *type = featuresOf(frame.channel())->getType(name);
     });
 }
 
 int32_t GetFeatureAttr(char* errstr, uint64_t handle, const char* name, uint32_t attribute,
                        char* result) {
-    return ExportFrame("GetFeatureAttr", __LINE__, errstr).run([&] {
+    return ExportFrame("GetFeatureAttr", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(result, "Invalid result pointer");
-        const std::string text = featuresOf(ExportFrame::channel(handle))->getAttr(name, attribute);
+        const std::string text = featuresOf(frame.channel())->getAttr(name, attribute);
         ExportFrame::copyText(result, text.c_str());
     });
 }
 
 int32_t GetValidEnum(char* errstr, uint64_t handle, const char* name, uint32_t index, char* value) {
-    return ExportFrame("GetValidEnum", __LINE__, errstr).run([&] {
+    return ExportFrame("GetValidEnum", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(name, kInvalidNamePointer);
         ExportFrame::require(value, "Value pointer is invalid");
         const std::string text =
-            featuresOf(ExportFrame::channel(handle))->getValidEnum(name, static_cast<int>(index));
+            featuresOf(frame.channel())->getValidEnum(name, static_cast<int>(index));
         ExportFrame::copyText(value, text.c_str());
     });
 }

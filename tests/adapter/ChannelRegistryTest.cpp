@@ -27,14 +27,12 @@ class NamedChannel : public VideoChannel {
 
 class Registry : public ::testing::Test {
   protected:
-    ~Registry() override { ChannelRegistry::destroy(); }
-
+    ChannelRegistry registry;
     std::shared_ptr<NamedChannel> first = std::make_shared<NamedChannel>("first");
     std::shared_ptr<NamedChannel> second = std::make_shared<NamedChannel>("second");
 };
 
 TEST_F(Registry, NumbersChannelsInRegistrationOrderAndFindsThemByIndex) {
-    ChannelRegistry& registry = ChannelRegistry::instance();
     EXPECT_EQ(registry.add(first), 1u);
     EXPECT_EQ(registry.add(second), 2u);
     EXPECT_EQ(registry.channelAt(1)->name(), "second");
@@ -46,7 +44,6 @@ TEST_F(Registry, NumbersChannelsInRegistrationOrderAndFindsThemByIndex) {
 }
 
 TEST_F(Registry, OpenLookupAndClose) {
-    ChannelRegistry& registry = ChannelRegistry::instance();
     registry.add(first);
     EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
               "AIKException: Invalid channelID");
@@ -56,16 +53,16 @@ TEST_F(Registry, OpenLookupAndClose) {
               "AIKException: Handle already exists");
     EXPECT_EQ(vaxo::test::failureText([&] { registry.open(9); }),
               "AIKException: Channel does not exits");
-    EXPECT_EQ(ChannelRegistry::lookupOpen(1)->name(), "first");
+    EXPECT_EQ(registry.lookup(1)->name(), "first");
     registry.close(1);
     registry.close(1);  // closing a closed handle is no error
     EXPECT_EQ(registry.openCount(), 0u);
-    EXPECT_EQ(vaxo::test::failureText([&] { ChannelRegistry::lookupOpen(1); }),
+    EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
               "AIKException: Invalid channelID");
+    EXPECT_EQ(registry.findOpen(1), nullptr);
 }
 
 TEST_F(Registry, HoldsChannelsOnlyWeakly) {
-    ChannelRegistry& registry = ChannelRegistry::instance();
     registry.add(first);
     registry.open(1);
     first.reset();
@@ -73,13 +70,10 @@ TEST_F(Registry, HoldsChannelsOnlyWeakly) {
               "AIKException: Invalid channelID");
 }
 
-TEST_F(Registry, LookupWithoutRegistryCreatesNone) {
-    EXPECT_EQ(vaxo::test::failureText([&] { ChannelRegistry::lookupOpen(1); }),
-              "AIKException: Invalid channelID");
-    EXPECT_FALSE(ChannelRegistry::exists());
-    ChannelRegistry::instance().add(first);
-    ChannelRegistry::destroy();
-    EXPECT_EQ(ChannelRegistry::instance().add(second), 1u) << "a new registry starts at 1";
+TEST_F(Registry, ANewRegistryNumbersFromOne) {
+    registry.add(first);
+    ChannelRegistry another;
+    EXPECT_EQ(another.add(second), 1u);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ TEST(ExportFrame, CutsALongErrorTextAt255Characters) {
     HostBuffer errstr;
     const std::string longText(300, 'x');
     const std::int32_t status =
-        ExportFrame("ReadValue", __LINE__, errstr.text).run([&] { throw AIKException(longText); });
+        ExportFrame("ReadValue", __LINE__, errstr.text).run(7, [&](ExportFrame&) {
+            throw AIKException(longText);
+        });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(std::string(errstr.text), std::string(255, 'x'));
     EXPECT_EQ(errstr.text[255], '\0');
@@ -29,9 +31,10 @@ TEST(ExportFrame, CutsALongErrorTextAt255Characters) {
 TEST(ExportFrame, PendingIsStatusZeroWithResult4096AndLeavesErrstrAlone) {
     HostBuffer errstr;
     std::uint32_t result = 0;
-    const std::int32_t status = ExportFrame("GetImage", __LINE__, errstr.text, &result).run([] {
-        throw Pending("No image arrived within the given timeout.");
-    });
+    const std::int32_t status =
+        ExportFrame("GetImage", __LINE__, errstr.text, &result).run(7, [](ExportFrame&) {
+            throw Pending("No image arrived within the given timeout.");
+        });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, 4096u);
     EXPECT_EQ(errstr.text[0], kUntouched);
@@ -41,7 +44,9 @@ TEST(ExportFrame, NullErrstrFailsAndStillSetsTheAcquisitionResult) {
     std::uint32_t result = 0;
     bool workRan = false;
     const std::int32_t status =
-        ExportFrame("GetImage", __LINE__, nullptr, &result).run([&] { workRan = true; });
+        ExportFrame("GetImage", __LINE__, nullptr, &result).run(7, [&](ExportFrame&) {
+            workRan = true;
+        });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(result, 8192u);
     EXPECT_FALSE(workRan);
@@ -49,9 +54,10 @@ TEST(ExportFrame, NullErrstrFailsAndStillSetsTheAcquisitionResult) {
 
 TEST(ExportFrame, RuntimeErrorsReachTheHostLikeAdapterFailures) {
     HostBuffer errstr;
-    const std::int32_t status = ExportFrame("GetVideoChannel", __LINE__, errstr.text).run([] {
-        throw std::runtime_error("index is not valid");
-    });
+    const std::int32_t status =
+        ExportFrame("GetVideoChannel", __LINE__, errstr.text).run(7, [](ExportFrame&) {
+            throw std::runtime_error("index is not valid");
+        });
     EXPECT_EQ(status, 1);
     EXPECT_STREQ(errstr.text, "index is not valid");
 }
@@ -60,7 +66,9 @@ TEST(ExportFrame, AFailureThatIsNoStdExceptionIsStatusOneWithAText) {
     HostBuffer errstr;
     std::uint32_t result = 0;
     const std::int32_t status =
-        ExportFrame("GetImage", __LINE__, errstr.text, &result).run([] { throw 42; });
+        ExportFrame("GetImage", __LINE__, errstr.text, &result).run(7, [](ExportFrame&) {
+            throw 42;
+        });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(result, 8192u);
     EXPECT_STREQ(errstr.text, "Unknown exception");
@@ -70,7 +78,9 @@ TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
     HostBuffer errstr;
     std::uint32_t result = 77;
     const std::int32_t status =
-        ExportFrame("WaitForIntegration", __LINE__, errstr.text, &result).run([&] { result = 0; });
+        ExportFrame("WaitForIntegration", __LINE__, errstr.text, &result).run(7, [&](ExportFrame&) {
+            result = 0;
+        });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(errstr.text[0], kUntouched);
@@ -79,7 +89,9 @@ TEST(ExportFrame, SuccessLeavesErrstrUntouched) {
 TEST(ExportFrame, UnknownHandleIsAnInvalidChannelId) {
     HostBuffer errstr;
     const std::int32_t status =
-        ExportFrame("StartAcquisition", __LINE__, errstr.text).run([] { ExportFrame::channel(7); });
+        ExportFrame("StartAcquisition", __LINE__, errstr.text).run(7, [](ExportFrame& frame) {
+            frame.channel();
+        });
     EXPECT_EQ(status, 1);
     EXPECT_STREQ(errstr.text, "Invalid channelID");
 }

@@ -1,0 +1,127 @@
+#include "adapter/AdapterSession.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "adapter/VideoChannel.h"
+
+namespace {
+
+// The process-wide publication of the session. Never destroyed: a host thread may still be
+// inside an export while the process exits.
+struct Life {
+    std::mutex mutex;
+    // Told when a build or a teardown ended.
+    std::condition_variable changed;
+    // All guarded by mutex.
+    std::shared_ptr<AdapterSession> published;
+    // The last session published, while any call still holds it.
+    std::weak_ptr<AdapterSession> held;
+    // Sessions built or being built and not yet fully torn down: 0 or 1.
+    unsigned sessions = 0;
+};
+
+Life& life() {
+    static auto* instance = new Life();
+    return *instance;
+}
+
+}  // namespace
+
+AdapterSession::Hold AdapterSession::hold(std::uint64_t handle) {
+    Life& state = life();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    Hold taken;
+    if (state.published) {
+        taken.session = state.published;
+        taken.channel = taken.session->registry_->findOpen(handle);
+    }
+    return taken;
+}
+
+std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
+    Life& state = life();
+    builder = false;
+    {
+        std::unique_lock<std::mutex> guard(state.mutex);
+        for (;;) {
+            if (state.published) return state.published;
+            if (std::shared_ptr<AdapterSession> held = state.held.lock()) {
+                state.published = held;
+                return held;
+            }
+            if (state.sessions == 0) break;
+            state.changed.wait(guard);
+        }
+        ++state.sessions;
+    }
+    builder = true;
+    try {
+        return std::make_shared<AdapterSession>();
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        --state.sessions;
+        state.changed.notify_all();
+        throw;
+    }
+}
+
+void AdapterSession::finishOpening(const std::shared_ptr<AdapterSession>& session, bool builder) {
+    Life& state = life();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    const bool inUse = session->registry_ && session->registry_->openCount() != 0;
+    if (builder) {
+        if (inUse) {
+            state.published = session;
+            state.held = session;
+        }
+        // An unused session is torn down when the builder lets go of it.
+        state.changed.notify_all();
+    } else if (!inUse && state.published == session) {
+        state.published.reset();
+    }
+}
+
+AdapterSession::AdapterSession() {
+    try {
+        logWrap_ = std::make_unique<LogWrap>();
+        logger_ = logWrap_->logger();
+    } catch (...) {
+        logger_ = nullptr;
+    }
+}
+
+void AdapterSession::build() {
+    if (registry_) return;
+    auto made = std::make_shared<ChannelRegistry>();
+    made->populate();
+    registry_ = std::move(made);
+}
+
+AdapterSession::~AdapterSession() {
+    registry_.reset();
+    logWrap_.reset();
+    Life& state = life();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    --state.sessions;
+    state.changed.notify_all();
+}
+
+void AdapterSession::open(std::uint64_t handle) {
+    Life& state = life();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    registry_->open(handle);
+    // A builder publishes at its end. Any other opener holds a session that was published: a
+    // release beside this open may have unpublished it since, and it is taken back.
+    if (!state.published) {
+        std::shared_ptr<AdapterSession> held = state.held.lock();
+        if (held.get() == this) state.published = std::move(held);
+    }
+}
+
+void AdapterSession::close(std::uint64_t handle) {
+    Life& state = life();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    registry_->close(handle);
+    if (registry_->openCount() == 0 && state.published.get() == this) state.published.reset();
+}
