@@ -1,5 +1,6 @@
 #include "adapter/AdapterSession.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,7 +20,13 @@ struct Life {
     std::weak_ptr<AdapterSession> held;
     // Sessions built or being built and not yet fully torn down: 0 or 1.
     unsigned sessions = 0;
+    // A first open is building the session.
+    bool building = false;
 };
+
+// How long an open waits for the last release's session to be torn down before it takes it
+// back: longer than any export takes on a released channel.
+constexpr auto kLingerPatience = std::chrono::seconds(5);
 
 Life& life() {
     static auto* instance = new Life();
@@ -44,16 +51,29 @@ std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
     builder = false;
     {
         std::unique_lock<std::mutex> guard(state.mutex);
+        const auto patience = std::chrono::steady_clock::now() + kLingerPatience;
         for (;;) {
             if (state.published) return state.published;
+            if (state.sessions == 0) break;
+            if (state.building) {
+                state.changed.wait(guard);
+                continue;
+            }
+            // The last release's session lingers while exports begun before it still run, or
+            // is being torn down: the open gets a new one once it is gone. One that an export
+            // never lets go of (its thread ended inside it) is taken back instead.
+            if (std::chrono::steady_clock::now() < patience) {
+                state.changed.wait_until(guard, patience);
+                continue;
+            }
             if (std::shared_ptr<AdapterSession> held = state.held.lock()) {
                 state.published = held;
                 return held;
             }
-            if (state.sessions == 0) break;
-            state.changed.wait(guard);
+            state.changed.wait(guard);  // being torn down: its end is told
         }
         ++state.sessions;
+        state.building = true;
     }
     builder = true;
     try {
@@ -61,6 +81,7 @@ std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
     } catch (...) {
         std::lock_guard<std::mutex> guard(state.mutex);
         --state.sessions;
+        state.building = false;
         state.changed.notify_all();
         throw;
     }
@@ -71,6 +92,7 @@ void AdapterSession::finishOpening(const std::shared_ptr<AdapterSession>& sessio
     std::lock_guard<std::mutex> guard(state.mutex);
     const bool inUse = session->registry_ && session->registry_->openCount() != 0;
     if (builder) {
+        state.building = false;
         if (inUse) {
             state.published = session;
             state.held = session;

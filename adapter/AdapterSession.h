@@ -18,8 +18,10 @@ class Logger;
 // together with its channel, so no export ever waits for another export's work. The release
 // that closes the last channel unpublishes the session; whichever call lets go of it last (that
 // release, or an export still running) tears it down. At most one session exists at a time: an
-// open waits while another thread's first open builds one or while one is torn down, and takes
-// back a session that was unpublished but is still held by a running export.
+// open waits while another thread's first open builds one, and while the last release's session
+// is still held by exports begun before that release or is being torn down (it takes such a
+// session back only when an export holds it for seconds, as one whose thread ended inside it
+// does).
 class AdapterSession {
   public:
     // An export's hold: the published session, or null, and the open channel of the handle in

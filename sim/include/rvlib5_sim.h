@@ -29,7 +29,12 @@ typedef struct RvSimCounters {
 // a handle- or address-returning operation returns null and sets the last error number to code.
 // Returns 0, or RV_ERR_INVALID_PARAMETER for a name that is not an rvlib5 operation.
 int RvSim_injectFailure(const char* operation, int64_t code, int always);
-// Removes every injected failure, parameter read failures included.
+// Makes every call of the named operation wait milliseconds before it does its work, as a slow
+// board does (pinning a large ring for DMA, say); 0 ends the delay. Other calls, on any thread,
+// go on meanwhile. Returns 0, or RV_ERR_INVALID_PARAMETER for a name that is not an rvlib5
+// operation.
+int RvSim_injectDelay(const char* operation, unsigned int milliseconds);
+// Removes every injected failure and delay, parameter read failures included.
 void RvSim_clearInjections(void);
 
 // Makes every read of parameter id on port (the process index or DMA id) through Rv_getParameter

@@ -1,6 +1,8 @@
 #include "sim/rvlib5/CallRecorder.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "sim/include/rvlib5.h"
 
@@ -62,7 +64,7 @@ int CallRecorder::find(const char* name) {
 
 int64_t CallRecorder::enter(Operation operation, std::initializer_list<int64_t> arguments,
                             const char* text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     Entry& entry = entries_[static_cast<int>(operation)];
     ++entry.calls;
     entry.argumentCount = 0;
@@ -73,6 +75,10 @@ int64_t CallRecorder::enter(Operation operation, std::initializer_list<int64_t> 
     if (entry.hasText) entry.text = text;
     const int64_t code = entry.injectedCode;
     if (!entry.injectedAlways) entry.injectedCode = 0;
+    const unsigned int delayMs = entry.delayMs;
+    lock.unlock();
+    // A slow board: other operations, on any thread, go on meanwhile.
+    if (delayMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return code;
 }
 
@@ -92,11 +98,20 @@ int CallRecorder::inject(const char* name, int64_t code, bool always) {
     return RV_OK;
 }
 
+int CallRecorder::injectDelay(const char* name, unsigned int milliseconds) {
+    const int index = find(name);
+    if (index < 0) return RV_ERR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[index].delayMs = milliseconds;
+    return RV_OK;
+}
+
 void CallRecorder::clearInjections() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& entry : entries_) {
         entry.injectedCode = 0;
         entry.injectedAlways = false;
+        entry.delayMs = 0;
     }
 }
 

@@ -48,12 +48,14 @@ class CallRecorder {
     static int find(const char* name);   // Operation index, -1 for an unknown name
     static const char* name(int index);  // null outside 0 to Count - 1
 
-    // Records a call; returns the failure code injected for it, or 0 to go on.
+    // Records a call, then waits out the delay injected for it (without holding the table);
+    // returns the failure code injected for it, or 0 to go on.
     int64_t enter(Operation operation, std::initializer_list<int64_t> arguments, const char* text);
     // Records the text argument once the operation knows it has one.
     void setText(Operation operation, const char* text);
 
     int inject(const char* name, int64_t code, bool always);
+    int injectDelay(const char* name, unsigned int milliseconds);
     void clearInjections();
     int64_t callCount(const char* name);
     int lastArguments(const char* name, int64_t* values, int capacity);
@@ -69,6 +71,7 @@ class CallRecorder {
         std::string text;
         int64_t injectedCode = 0;  // 0: none
         bool injectedAlways = false;
+        unsigned int delayMs = 0;  // 0: none
     };
 
     CallRecorder() = default;

@@ -32,6 +32,10 @@ RV_EXPORT int RvSim_injectFailure(const char* operation, int64_t code, int alway
     return rvsim::CallRecorder::instance().inject(operation, code, always != 0);
 }
 
+RV_EXPORT int RvSim_injectDelay(const char* operation, unsigned int milliseconds) {
+    return rvsim::CallRecorder::instance().injectDelay(operation, milliseconds);
+}
+
 RV_EXPORT void RvSim_clearInjections(void) {
     rvsim::CallRecorder::instance().clearInjections();
     rvsim::ParameterFailures::instance().clear();

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -135,6 +137,10 @@ class SimulatedBoards {
     }
 
     AdapterHost& host() { return *host_; }
+    template <typename Function>
+    Function control(const char* name) const {
+        return controls_->get<Function>(name);
+    }
     // The channels in the order the adapter enumerates them (index i is channel i).
     const std::vector<Channel>& channels() const { return channels_; }
     std::size_t processCount() const { return processes_; }
@@ -249,8 +255,9 @@ struct Cycle {
 // picture number.
 class HostFetcher {
   public:
-    HostFetcher(AdapterHost& host, std::uint64_t handle, std::string name, FailureLog& log)
-        : host_(host), handle_(handle), name_(std::move(name)), log_(log) {}
+    HostFetcher(AdapterHost& host, std::uint64_t handle, std::string name, FailureLog& log,
+                std::chrono::microseconds work = {})
+        : host_(host), handle_(handle), name_(std::move(name)), log_(log), work_(work) {}
 
     Cycle fetch() {
         Cycle cycle;
@@ -270,6 +277,8 @@ class HostFetcher {
         // Alternating fill bytes: a byte left unwritten cannot match the pattern twice.
         const unsigned char fill = (++cycles_ % 2 == 0) ? 0xA5 : 0x5A;
         memory_->fill(fill);
+        // The host's own work between the attributes and the image.
+        if (work_.count() != 0) std::this_thread::sleep_for(work_);
         status = host_.GetImage(errstr, handle_, memory_->data(), &result);
         if (!answered(cycle, "GetImage", status, result, errstr)) {
             const unsigned char* data = memory_->data();
@@ -353,6 +362,7 @@ class HostFetcher {
     std::uint64_t handle_;
     std::string name_;
     FailureLog& log_;
+    std::chrono::microseconds work_;
     std::unique_ptr<GuardedHostMemory> memory_;
     std::vector<unsigned char> packed_;
     std::vector<unsigned char> expected_;
@@ -696,6 +706,221 @@ TEST_P(TwoThreadsOneChannel, NoPictureTwiceAndNoneTorn) {
 INSTANTIATE_TEST_SUITE_P(Strategies, TwoThreadsOneChannel,
                          ::testing::Values("OldestFirstOverwrite", "NewestOnly", "OldestFirst"));
 
+// ---- Host threads that come and go -----------------------------------------------------------
+
+// One free-running RGB24 channel (640 x 480 sensor) fetched for about 2 s by short-lived host
+// threads, 24 alive at a time and hundreds over the test: each runs a few wait / attributes /
+// 1 ms of work / image cycles and ends. Meanwhile a control thread stops, re-sizes and restarts
+// the channel every 20 ms, and another switches "Transformation" (taken only while stopped).
+// Every image reaches its thread exactly as described to that thread, or is refused as gone.
+TEST(ConcurrentHost, HostThreadsThatComeAndGoGetWhatWasDescribedToThem) {
+    SimulatedBoards rig({{2897, "Orvex GEV", {{{"RGB24", 2, 64, 48}}}}});
+    AdapterHost& host = rig.host();
+    ChannelDescriptor descriptor{};
+    const std::uint64_t handle = openChannel(host, 0, descriptor);
+    setUpAndStart(host, handle, 64, 48);
+
+    FailureLog log;
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> threads{0};
+    std::atomic<std::uint64_t> images{0};
+    std::atomic<std::uint64_t> gone{0};
+    std::atomic<std::uint64_t> switches{0};
+    auto hostThread = [&](unsigned slot, unsigned cycles) {
+        HostFetcher fetcher(host, handle, "slot " + std::to_string(slot), log, 1ms);
+        for (unsigned c = 0; c < cycles; ++c) {
+            const Cycle cycle = fetcher.fetch();
+            if (cycle.outcome == Cycle::Outcome::Delivered) ++images;
+            if (cycle.outcome != Cycle::Outcome::Refused) continue;
+            if (cycle.text == kImageGone) {
+                ++gone;
+            } else if (cycle.text != kNotRunning) {
+                log.add(fetcher.name() + ": " + cycle.call + " refused: " + cycle.text);
+            }
+        }
+    };
+    std::vector<std::thread> slots;
+    for (unsigned slot = 0; slot < 24; ++slot) {
+        slots.emplace_back([&, slot] {
+            for (unsigned round = 0; !done.load(); ++round) {
+                std::thread(hostThread, slot, 1 + (slot + round) % 4).join();
+                ++threads;
+            }
+        });
+    }
+    std::thread control([&] {
+        const Geometry sizes[] = {{64, 48, 0, 0}, {320, 240, 0, 0}};
+        for (unsigned round = 0; !done.load(); ++round) {
+            char errstr[256] = {};
+            expectDone(host.StopAcquisition(errstr, handle), errstr, "StopAcquisition");
+            std::this_thread::sleep_for(2ms);
+            const Geometry& size = sizes[round % 2];
+            setUpAndStart(host, handle, size.width, size.height);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    std::thread switcher([&] {
+        for (unsigned round = 0; !done.load(); ++round) {
+            char errstr[256] = {};
+            const char* value = kTransformations[round % 2];
+            if (host.WriteValue(errstr, handle, "Transformation", value) == 0) {
+                ++switches;
+            } else if (std::strcmp(errstr, kBusyFeature) != 0) {
+                log.add(std::string("Transformation refused: ") + errstr);
+            }
+            std::this_thread::sleep_for(500us);
+        }
+    });
+    std::this_thread::sleep_for(2s);
+    done = true;
+    for (std::thread& slot : slots) slot.join();
+    control.join();
+    switcher.join();
+    std::printf("[ churn    ] %llu host threads, %llu images, %llu gone, %llu switches\n",
+                static_cast<unsigned long long>(threads.load()),
+                static_cast<unsigned long long>(images.load()),
+                static_cast<unsigned long long>(gone.load()),
+                static_cast<unsigned long long>(switches.load()));
+    log.expectNone();
+    EXPECT_GE(threads.load(), 64u);
+    EXPECT_GT(images.load(), 0u);
+    char errstr[256] = {};
+    expectDone(host.StopAcquisition(errstr, handle), errstr, "StopAcquisition");
+    expectDone(host.ReleaseVideoChannel(errstr, handle), errstr, "ReleaseVideoChannel");
+    rig.expectLibraryIdle();
+}
+
+// ---- No export waits for another -------------------------------------------------------------
+
+// The longest call a poller may see on a busy 2-core machine; the normal figure is a few ms.
+// The sanitizers make every call several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kLongestPoll = 250ms;
+#else
+constexpr auto kLongestPoll = 50ms;
+#endif
+
+// A poller runs the host cycle on board A's channel while board B's channel runs a long export
+// again and again (a "BufferCount" write on a board slow to pin a ring: 400 ms) and a third
+// thread opens and releases another channel of board B again and again: the poller's longest
+// WaitForIntegration, GetImageAttributes or GetImage stays short.
+TEST(ConcurrentHost, NoExportWaitsForAnotherBoardsLongExportOrOpens) {
+    SimulatedBoards rig(kTwoBoards);
+    AdapterHost& host = rig.host();
+    ChannelDescriptor descriptor{};
+    const std::uint64_t polled = openChannel(host, 0, descriptor);
+    const std::uint64_t busy = openChannel(host, 3, descriptor);
+    char errstr[256] = {};
+    csAIK_CommonParams params{};
+    params.width = 640;
+    params.height = 480;
+    expectDone(host.SetupCommonParams(errstr, busy, &params), errstr, "SetupCommonParams");
+    setUpAndStart(host, polled, 640, 480);
+    rig.control<decltype(&RvSim_injectDelay)>("RvSim_injectDelay")("Rv_AllocMemHead", 400);
+
+    FailureLog log;
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> longestExport{0};
+    std::atomic<std::uint64_t> opens{0};
+    Clock::duration longestPoll{};
+    const char* longestCall = "";
+    std::uint64_t images = 0;
+    std::thread poller([&] {
+        GuardedHostMemory memory(vaxo::test::hostImageBytes(640, 480, 0));
+        auto timed = [&](const char* call, auto&& export_) {
+            const Clock::time_point begin = Clock::now();
+            const std::int32_t status = export_();
+            const Clock::duration took = Clock::now() - begin;
+            if (took > longestPoll) {
+                longestPoll = took;
+                longestCall = call;
+            }
+            return status;
+        };
+        while (!done.load()) {
+            char text[256] = {};
+            std::uint32_t result = 1;
+            if (timed("WaitForIntegration",
+                      [&] { return host.WaitForIntegration(text, polled, &result); }) != 0 ||
+                result != 0) {
+                continue;
+            }
+            csAIK_ImageAttributes attributes{};
+            attributes.hostField = 45;
+            if (timed("GetImageAttributes",
+                      [&] {
+                          return host.GetImageAttributes(text, polled, &attributes, &result);
+                      }) != 0 ||
+                result != 0) {
+                continue;
+            }
+            if (attributes.width != 640 || attributes.height != 480 ||
+                attributes.pixelFormat != 0) {
+                log.add("the polled channel described another image");
+                continue;
+            }
+            if (timed("GetImage",
+                      [&] { return host.GetImage(text, polled, memory.data(), &result); }) == 0 &&
+                result == 0) {
+                ++images;
+            }
+        }
+    });
+    std::thread longExports([&] {
+        for (unsigned round = 0; !done.load(); ++round) {
+            char text[256] = {};
+            const char* count = round % 2 == 0 ? "8" : "4";
+            const Clock::time_point begin = Clock::now();
+            if (host.WriteValue(text, busy, "BufferCount", count) != 0) {
+                log.add(std::string("BufferCount ") + count + " refused: " + text);
+            }
+            const std::int64_t took =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count();
+            if (took > longestExport.load()) longestExport = took;
+        }
+    });
+    std::thread opener([&] {
+        while (!done.load()) {
+            char text[256] = {};
+            ChannelDescriptor other{};
+            other.hostField = 609;
+            if (host.GetVideoChannel(text, 4, &other) != 0) {
+                log.add(std::string("GetVideoChannel refused: ") + text);
+                continue;
+            }
+            if (host.ReleaseVideoChannel(text, other.handle) != 0) {
+                log.add(std::string("ReleaseVideoChannel refused: ") + text);
+            }
+            ++opens;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::this_thread::sleep_for(2500ms);
+    done = true;
+    poller.join();
+    longExports.join();
+    opener.join();
+    rig.control<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
+    const auto longestPollMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(longestPoll).count();
+    std::printf(
+        "[ stall    ] poller: %llu images, longest call %lld ms (%s); longest export "
+        "%lld ms; %llu opens\n",
+        static_cast<unsigned long long>(images), static_cast<long long>(longestPollMs), longestCall,
+        static_cast<long long>(longestExport.load() / 1000),
+        static_cast<unsigned long long>(opens.load()));
+    log.expectNone();
+    EXPECT_GT(images, 0u);
+    EXPECT_GT(opens.load(), 0u);
+    EXPECT_GT(longestExport.load() / 1000, kLongestPoll.count())
+        << "ms: the long export is too short to show a stall";
+    EXPECT_LT(longestPollMs, kLongestPoll.count()) << "ms, the longest call was " << longestCall;
+    expectDone(host.StopAcquisition(errstr, polled), errstr, "StopAcquisition");
+    expectDone(host.ReleaseVideoChannel(errstr, busy), errstr, "ReleaseVideoChannel");
+    expectDone(host.ReleaseVideoChannel(errstr, polled), errstr, "ReleaseVideoChannel");
+    rig.expectLibraryIdle();
+}
+
 // ---- Registry life beside running exports ----------------------------------------------------
 
 // The last channel is released while another thread loops over its exports: every call of that
@@ -748,6 +973,124 @@ TEST(ConcurrentHost, LastReleaseWhileAnotherThreadIsInsideExports) {
         looping.join();
         log.expectNone();
         EXPECT_GE(invalid.load(), invalidAtRelease + 3) << "calls after the release went through";
+        rig.expectLibraryIdle();
+    }
+}
+
+// Ends the test program with a message when a round outlives its limit: a hang would otherwise
+// show only as the test runner's time-out, without saying where.
+class HangWatchdog {
+  public:
+    explicit HangWatchdog(Clock::duration limit)
+        : limit_(limit), armedAt_(Clock::now()), thread_([this] { watch(); }) {}
+    ~HangWatchdog() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void round(int number) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        armedAt_ = Clock::now();
+        round_ = number;
+    }
+
+  private:
+    void watch() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        while (!stopped_) {
+            const Clock::time_point limit = armedAt_ + limit_;
+            if (Clock::now() >= limit) {
+                std::fprintf(stderr, "round %d hangs: no progress for %lld s\n", round_,
+                             static_cast<long long>(
+                                 std::chrono::duration_cast<std::chrono::seconds>(limit_).count()));
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+            changed_.wait_until(hold, limit);
+        }
+    }
+
+    const Clock::duration limit_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point armedAt_;
+    int round_ = 0;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// Round after round, three channels of two boards are released, and one opened again at once,
+// while three other threads are inside exports on them (their handles going stale, or naming a
+// channel of the next session): nothing hangs, every call completes normally or with the text a
+// released or unstarted channel gives, and nothing of the library stays after a round.
+TEST(ConcurrentHost, ReleasesAndOpensWhileOtherThreadsAreInsideExports) {
+    SimulatedBoards rig(kTwoBoards);
+    AdapterHost& host = rig.host();
+    HangWatchdog watchdog(30s);
+    const std::int32_t indices[] = {0, 1, 3};
+    for (int round = 0; round < 25 && !HasFailure(); ++round) {
+        watchdog.round(round);
+        std::vector<std::uint64_t> handles;
+        for (const std::int32_t index : indices) {
+            ChannelDescriptor descriptor{};
+            handles.push_back(openChannel(host, index, descriptor));
+        }
+        char errstr[256] = {};
+        // Changed here, so that a channel of this session is told from a new one.
+        for (const std::uint64_t handle : handles) {
+            expectDone(host.WriteValue(errstr, handle, "BufferCount", "7"), errstr, "WriteValue");
+        }
+        setUpAndStart(host, handles[0], 64, 48);
+        setUpAndStart(host, handles[2], 64, 48);
+
+        FailureLog log;
+        std::atomic<bool> done{false};
+        std::atomic<unsigned> withImages{0};
+        std::vector<std::thread> loopers;
+        for (std::size_t t = 0; t < handles.size(); ++t) {
+            loopers.emplace_back([&, t] {
+                HostFetcher fetcher(host, handles[t], "looper " + std::to_string(t), log);
+                bool counted = false;
+                while (!done.load()) {
+                    const Cycle cycle = fetcher.fetch();
+                    if (cycle.outcome == Cycle::Outcome::Delivered && !counted) {
+                        counted = true;
+                        ++withImages;
+                    }
+                    if (cycle.outcome == Cycle::Outcome::Refused && cycle.text != kInvalidChannel &&
+                        cycle.text != kNotRunning) {
+                        log.add(fetcher.name() + ": " + cycle.call + " refused: " + cycle.text);
+                    }
+                    char text[256] = {};
+                    char value[256] = {};
+                    if (host.ReadValue(text, handles[t], "BufferCount", value) != 0 &&
+                        std::strcmp(text, kInvalidChannel) != 0) {
+                        log.add(fetcher.name() + ": ReadValue refused: " + text);
+                    }
+                }
+            });
+        }
+        const Clock::time_point patience = Clock::now() + 10s;
+        while (withImages.load() < handles.size() && Clock::now() < patience) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(withImages.load(), handles.size()) << "a looper had no image before the release";
+        for (const std::uint64_t handle : handles) {
+            expectDone(host.ReleaseVideoChannel(errstr, handle), errstr, "ReleaseVideoChannel");
+        }
+        ChannelDescriptor again{};
+        const std::uint64_t reopened = openChannel(host, indices[round % 3], again);
+        char value[256] = {};
+        expectDone(host.ReadValue(errstr, reopened, "BufferCount", value), errstr, "ReadValue");
+        EXPECT_STREQ(value, "5") << "the channel opened again is a new one";
+        expectDone(host.ReleaseVideoChannel(errstr, reopened), errstr, "ReleaseVideoChannel");
+        done = true;
+        for (std::thread& looper : loopers) looper.join();
+        log.expectNone();
         rig.expectLibraryIdle();
     }
 }

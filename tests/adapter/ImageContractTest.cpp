@@ -544,6 +544,91 @@ TEST_F(DescribedImageGone, AnotherThreadsDescriptionDoesNotCount) {
     nextCycleWorks(handle);
 }
 
+// The describing thread's record outlives any number of other host threads that described and
+// ended: its fetch after a re-made ring is refused, never written at the new size into memory
+// sized for the old one.
+TEST_F(DescribedImageGone, ThreadsThatDescribedAndEndedForgetNoDescription) {
+    const std::uint64_t handle = open(kGrayChannel);
+    ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
+    ASSERT_NO_FATAL_FAILURE(start(handle));
+    ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
+    auto describeOnAThreadThatEnds = [&] {
+        std::thread([&] {
+            Described image;
+            describe(handle, image);
+        }).join();
+    };
+    for (int thread = 0; thread < 40; ++thread) describeOnAThreadThatEnds();
+    Described described;
+    ASSERT_NO_FATAL_FAILURE(describe(handle, described));
+    ASSERT_EQ(described.width, 64u);
+    for (int thread = 0; thread < 40; ++thread) describeOnAThreadThatEnds();
+    ASSERT_NO_FATAL_FAILURE(stop(handle));
+    ASSERT_NO_FATAL_FAILURE(setUp(handle, 800, 600));
+    ASSERT_NO_FATAL_FAILURE(start(handle));
+    ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
+    refused(handle, described, kGone);
+    nextCycleWorks(handle);
+}
+
+// Threads that described without fetching and ended, the channel restarted, then new threads
+// (which the system may give the ended threads' ids) that each run a full cycle: every one of
+// them gets its image.
+TEST_F(DescribedImageGone, NewThreadsInheritNoDescription) {
+    const std::uint64_t handle = open(kGrayChannel);
+    ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
+    ASSERT_NO_FATAL_FAILURE(start(handle));
+    ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
+    for (int thread = 0; thread < 32; ++thread) {
+        std::thread([&] {
+            Described image;
+            describe(handle, image);
+        }).join();
+    }
+    ASSERT_NO_FATAL_FAILURE(stop(handle));
+    ASSERT_NO_FATAL_FAILURE(start(handle));
+    for (std::uint64_t picture = 1; picture <= 32 && !HasFailure(); ++picture) {
+        ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
+        std::thread([&] {
+            Described image;
+            ASSERT_NO_FATAL_FAILURE(describe(handle, image));
+            deliver(handle, image, kGray8, picture);
+        }).join();
+    }
+}
+
+// "Transformation" changes while stopped, and the stopped run's images can still be fetched: a
+// fetch writes the layout its thread was told of, whichever is selected by then. A thread that
+// described nothing gets the layout selected now.
+TEST_F(ImageContract, GetImageWritesTheDescribedLayout) {
+    constexpr std::int32_t kRgbChannel = 6;
+    const Pattern rgb24{RV_FORMAT_COL24};
+    const std::uint64_t handle = open(kRgbChannel);
+    ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
+    const struct {
+        const char* describedAs;
+        std::int32_t code;
+        const char* selectedBeforeTheFetch;
+        std::int32_t undescribedCode;
+    } steps[] = {{"NoTransformation", 7, "RGB8PackedToPlanar", 2},
+                 {"RGB8PackedToPlanar", 2, "NoTransformation", 7}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.describedAs);
+        ASSERT_NO_FATAL_FAILURE(write(handle, "Transformation", step.describedAs));
+        ASSERT_NO_FATAL_FAILURE(start(handle));
+        ASSERT_NO_FATAL_FAILURE(frames(kRgbChannel, 2));
+        Described described;
+        ASSERT_NO_FATAL_FAILURE(describe(handle, described));
+        ASSERT_EQ(described.code, step.code);
+        ASSERT_NO_FATAL_FAILURE(stop(handle));
+        ASSERT_NO_FATAL_FAILURE(write(handle, "Transformation", step.selectedBeforeTheFetch));
+        ASSERT_NO_FATAL_FAILURE(deliver(handle, described, rgb24, 1));
+        std::thread([&] {
+            ASSERT_NO_FATAL_FAILURE(deliver(handle, {64, 48, step.undescribedCode}, rgb24, 2));
+        }).join();
+    }
+}
+
 // A GetVideoChannel that fails after the open leaves the channel closed.
 struct OpenFailureCase {
     const char* name;

@@ -1,5 +1,8 @@
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/sim/SimFixture.h"
@@ -45,6 +48,29 @@ TEST_F(FaultInjectionTest, FailedHandleOperationsReturnNullAndSetTheLastError) {
     ASSERT_EQ(RvSim_injectFailure("Rv_getBoardNameByType", RV_ERR_NOT_AVAILABLE, 0), RV_OK);
     EXPECT_EQ(Rv_getBoardNameByType(2897, 1), nullptr);
     EXPECT_STREQ(Rv_getBoardNameByType(2897, 1), "VX-GEV4");
+}
+
+// A delayed operation does its work late; other calls meanwhile are not held up by it.
+TEST_F(FaultInjectionTest, InjectedDelayHoldsOnlyTheDelayedCall) {
+    RvGrabber* grabber = load(applet(64, 4, "Gray8"));
+    const int64_t callsBefore = RvSim_callCount("Rv_AllocMemHead");
+    const int boardType = Rv_getBoardType(0);
+    ASSERT_EQ(RvSim_injectDelay("Rv_AllocMemHead", 300), RV_OK);
+    std::atomic<bool> returned{false};
+    const auto begin = std::chrono::steady_clock::now();
+    std::thread slow([&] {
+        RvMemHead* head = Rv_AllocMemHead(grabber, 256, 1);
+        returned = true;
+        EXPECT_NE(head, nullptr);
+        EXPECT_EQ(Rv_FreeMemHead(grabber, head), RV_OK);
+    });
+    while (RvSim_callCount("Rv_AllocMemHead") == callsBefore) std::this_thread::yield();
+    EXPECT_EQ(Rv_getBoardType(0), boardType);
+    EXPECT_FALSE(returned.load()) << "the delayed call returned before the other one";
+    slow.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+    RvSim_clearInjections();
+    EXPECT_EQ(RvSim_injectDelay("Rv_Alloc", 10), RV_ERR_INVALID_PARAMETER);
 }
 
 TEST_F(FaultInjectionTest, UnknownOperationsAndZeroCodesAreRefused) {
