@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "adapter/VideoChannel.h"
+#include "logging/LogRecord.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct Life {
 // How long an open waits for the last release's session to be torn down before it takes it
 // back: longer than any export takes on a released channel.
 constexpr auto kLingerPatience = std::chrono::seconds(5);
+
+constexpr std::uint32_t kLevelWarning = 4;
 
 Life& life() {
     static auto* instance = new Life();
@@ -68,6 +71,8 @@ std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
             }
             if (std::shared_ptr<AdapterSession> held = state.held.lock()) {
                 state.published = held;
+                guard.unlock();
+                held->warnTakenBack();
                 return held;
             }
             state.changed.wait(guard);  // being torn down: its end is told
@@ -127,6 +132,16 @@ AdapterSession::~AdapterSession() {
     std::lock_guard<std::mutex> guard(state.mutex);
     --state.sessions;
     state.changed.notify_all();
+}
+
+void AdapterSession::warnTakenBack() noexcept {
+    if (logger_ == nullptr) return;
+    try {
+        VAXO_LOG_SHORT(logger_, kLevelWarning,
+                       "An export begun before the last ReleaseVideoChannel has not returned for "
+                       "seconds; the channels are opened again on the boards as they are.");
+    } catch (...) {
+    }
 }
 
 void AdapterSession::open(std::uint64_t handle) {

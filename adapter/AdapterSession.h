@@ -62,6 +62,9 @@ class AdapterSession {
     void close(std::uint64_t handle);
 
   private:
+    // Logs that an open takes this session back instead of building a new one.
+    void warnTakenBack() noexcept;
+
     std::unique_ptr<LogWrap> logWrap_;
     vaxo::tools::logging::Logger* logger_ = nullptr;
     std::shared_ptr<ChannelRegistry> registry_;

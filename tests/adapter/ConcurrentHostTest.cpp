@@ -1095,6 +1095,38 @@ TEST(ConcurrentHost, ReleasesAndOpensWhileOtherThreadsAreInsideExports) {
     }
 }
 
+// An export that has not returned for seconds (a host thread that ended inside one looks the
+// same) holds the last release's session: the next open waits for it, then takes that session
+// back instead of hanging for ever, and its channel works.
+TEST(ConcurrentHost, AnOpenTakesBackASessionAnExportDoesNotLetGoOf) {
+    SimulatedBoards rig({{2897, "Orvex GEV", {{{"Gray8", 3, 64, 48}}}}});
+    AdapterHost& host = rig.host();
+    ChannelDescriptor descriptor{};
+    const std::uint64_t handle = openChannel(host, 0, descriptor);
+    char errstr[256] = {};
+    expectDone(host.WriteValue(errstr, handle, "RvFeatureKey", "Width"), errstr, "WriteValue");
+    const auto callCount = rig.control<decltype(&RvSim_callCount)>("RvSim_callCount");
+    const std::int64_t writesBefore = callCount("Rv_setParameterWithType");
+    rig.control<decltype(&RvSim_injectDelay)>("RvSim_injectDelay")("Rv_setParameterWithType", 6000);
+    std::thread stuck([&] {
+        char text[256] = {};
+        host.WriteValue(text, handle, "RvIntValue", "64");
+    });
+    while (callCount("Rv_setParameterWithType") == writesBefore) std::this_thread::sleep_for(1ms);
+    expectDone(host.ReleaseVideoChannel(errstr, handle), errstr, "ReleaseVideoChannel");
+
+    const Clock::time_point begin = Clock::now();
+    const std::uint64_t again = openChannel(host, 0, descriptor);
+    EXPECT_GE(Clock::now() - begin, 4900ms) << "the open did not wait for the old session";
+    char key[256] = {};
+    expectDone(host.ReadValue(errstr, again, "RvFeatureKey", key), errstr, "ReadValue");
+    EXPECT_STREQ(key, "Width") << "the open did not take the old session back";
+    rig.control<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
+    stuck.join();
+    expectDone(host.ReleaseVideoChannel(errstr, again), errstr, "ReleaseVideoChannel");
+    rig.expectLibraryIdle();
+}
+
 // Two threads make the first GetVideoChannel at once (two channels of different boards): both
 // open working channels, and after both are released a new session lists every channel
 // normally.
