@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "adapter/VideoChannel.h"
+#include "errors/AIKException.h"
 #include "logging/LogRecord.h"
 
 namespace {
@@ -105,7 +106,7 @@ void AdapterSession::finishOpening(const std::shared_ptr<AdapterSession>& sessio
         // An unused session is torn down when the builder lets go of it.
         state.changed.notify_all();
     } else if (!inUse && state.published == session) {
-        state.published.reset();
+        state.published.reset();  // the caller still holds it: no teardown under the lock
     }
 }
 
@@ -159,6 +160,9 @@ void AdapterSession::open(std::uint64_t handle) {
 void AdapterSession::close(std::uint64_t handle) {
     Life& state = life();
     std::lock_guard<std::mutex> guard(state.mutex);
-    registry_->close(handle);
+    // Two releases of one handle on two threads: the second finds it closed.
+    if (!registry_->close(handle)) throw AIKException("Invalid channelID");
+    // The calling export holds the session too, so this is never the last reference, whose
+    // teardown takes the lock.
     if (registry_->openCount() == 0 && state.published.get() == this) state.published.reset();
 }

@@ -58,7 +58,8 @@ class AdapterSession {
     // Opens the registered channel of a handle in this session (taking the session back when a
     // release beside this open unpublished it); "Handle already exists" when it is open.
     void open(std::uint64_t handle);
-    // Closes a handle; the session is unpublished when it was the last open one.
+    // Closes a handle ("Invalid channelID" when it is not open); the session is unpublished when
+    // it was the last open one.
     void close(std::uint64_t handle);
 
   private:

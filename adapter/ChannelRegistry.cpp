@@ -61,6 +61,6 @@ std::shared_ptr<VideoChannel> ChannelRegistry::findOpen(std::uint64_t handle) co
     return found == openChannels_.end() ? nullptr : found->second.lock();
 }
 
-void ChannelRegistry::close(std::uint64_t handle) { openChannels_.erase(handle); }
+bool ChannelRegistry::close(std::uint64_t handle) { return openChannels_.erase(handle) != 0; }
 
 std::size_t ChannelRegistry::openCount() const { return openChannels_.size(); }

@@ -30,7 +30,8 @@ class ChannelRegistry {
     std::shared_ptr<VideoChannel> lookup(std::uint64_t handle) const;
     // The same without the failure: null for a handle lookup() refuses.
     std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
-    void close(std::uint64_t handle);
+    // Whether the handle was open.
+    bool close(std::uint64_t handle);
     std::size_t openCount() const;
     std::size_t channelCount() const { return channels_.size(); }
 

@@ -54,8 +54,8 @@ TEST_F(Registry, OpenLookupAndClose) {
     EXPECT_EQ(vaxo::test::failureText([&] { registry.open(9); }),
               "AIKException: Channel does not exits");
     EXPECT_EQ(registry.lookup(1)->name(), "first");
-    registry.close(1);
-    registry.close(1);  // closing a closed handle is no error
+    EXPECT_TRUE(registry.close(1));
+    EXPECT_FALSE(registry.close(1)) << "a closed handle is closed no further";
     EXPECT_EQ(registry.openCount(), 0u);
     EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
               "AIKException: Invalid channelID");
