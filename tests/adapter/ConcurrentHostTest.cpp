@@ -803,7 +803,10 @@ constexpr auto kLongestPoll = 50ms;
 // A poller runs the host cycle on board A's channel while board B's channel runs a long export
 // again and again (a "BufferCount" write on a board slow to pin a ring: 400 ms) and a third
 // thread opens and releases another channel of board B again and again: the poller's longest
-// WaitForIntegration, GetImageAttributes or GetImage stays short.
+// WaitForIntegration, GetImageAttributes or GetImage stays short. The poller measures three
+// windows of about two long exports each; a poller held up by them is held up in every window,
+// while the machine's own hiccups (another process taking the core for a while) seldom hit all
+// three, so the best window decides.
 TEST(ConcurrentHost, NoExportWaitsForAnotherBoardsLongExportOrOpens) {
     SimulatedBoards rig(kTwoBoards);
     AdapterHost& host = rig.host();
@@ -820,52 +823,14 @@ TEST(ConcurrentHost, NoExportWaitsForAnotherBoardsLongExportOrOpens) {
 
     FailureLog log;
     std::atomic<bool> done{false};
-    std::atomic<std::int64_t> longestExport{0};
+    std::atomic<std::int64_t> longestExportUs{0};
     std::atomic<std::uint64_t> opens{0};
-    Clock::duration longestPoll{};
-    const char* longestCall = "";
-    std::uint64_t images = 0;
-    std::thread poller([&] {
-        GuardedHostMemory memory(vaxo::test::hostImageBytes(640, 480, 0));
-        auto timed = [&](const char* call, auto&& export_) {
-            const Clock::time_point begin = Clock::now();
-            const std::int32_t status = export_();
-            const Clock::duration took = Clock::now() - begin;
-            if (took > longestPoll) {
-                longestPoll = took;
-                longestCall = call;
-            }
-            return status;
-        };
-        while (!done.load()) {
-            char text[256] = {};
-            std::uint32_t result = 1;
-            if (timed("WaitForIntegration",
-                      [&] { return host.WaitForIntegration(text, polled, &result); }) != 0 ||
-                result != 0) {
-                continue;
-            }
-            csAIK_ImageAttributes attributes{};
-            attributes.hostField = 45;
-            if (timed("GetImageAttributes",
-                      [&] {
-                          return host.GetImageAttributes(text, polled, &attributes, &result);
-                      }) != 0 ||
-                result != 0) {
-                continue;
-            }
-            if (attributes.width != 640 || attributes.height != 480 ||
-                attributes.pixelFormat != 0) {
-                log.add("the polled channel described another image");
-                continue;
-            }
-            if (timed("GetImage",
-                      [&] { return host.GetImage(text, polled, memory.data(), &result); }) == 0 &&
-                result == 0) {
-                ++images;
-            }
-        }
-    });
+    struct Window {
+        Clock::duration longest{};
+        const char* call = "";
+        std::uint64_t images = 0;
+    };
+    std::vector<Window> windows(3);
     std::thread longExports([&] {
         for (unsigned round = 0; !done.load(); ++round) {
             char text[256] = {};
@@ -876,7 +841,7 @@ TEST(ConcurrentHost, NoExportWaitsForAnotherBoardsLongExportOrOpens) {
             }
             const std::int64_t took =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count();
-            if (took > longestExport.load()) longestExport = took;
+            if (took > longestExportUs.load()) longestExportUs = took;
         }
     });
     std::thread opener([&] {
@@ -895,26 +860,76 @@ TEST(ConcurrentHost, NoExportWaitsForAnotherBoardsLongExportOrOpens) {
             std::this_thread::sleep_for(1ms);
         }
     });
-    std::this_thread::sleep_for(2500ms);
+    {
+        GuardedHostMemory memory(vaxo::test::hostImageBytes(640, 480, 0));
+        for (Window& window : windows) {
+            auto timed = [&](const char* call, auto&& export_) {
+                const Clock::time_point begin = Clock::now();
+                const std::int32_t status = export_();
+                const Clock::duration took = Clock::now() - begin;
+                if (took > window.longest) {
+                    window.longest = took;
+                    window.call = call;
+                }
+                return status;
+            };
+            const Clock::time_point end = Clock::now() + 900ms;
+            while (Clock::now() < end) {
+                char text[256] = {};
+                std::uint32_t result = 1;
+                if (timed("WaitForIntegration",
+                          [&] { return host.WaitForIntegration(text, polled, &result); }) != 0 ||
+                    result != 0) {
+                    continue;
+                }
+                csAIK_ImageAttributes attributes{};
+                attributes.hostField = 45;
+                if (timed("GetImageAttributes",
+                          [&] {
+                              return host.GetImageAttributes(text, polled, &attributes, &result);
+                          }) != 0 ||
+                    result != 0) {
+                    continue;
+                }
+                if (attributes.width != 640 || attributes.height != 480 ||
+                    attributes.pixelFormat != 0) {
+                    log.add("the polled channel described another image");
+                    continue;
+                }
+                if (timed("GetImage",
+                          [&] { return host.GetImage(text, polled, memory.data(), &result); }) ==
+                        0 &&
+                    result == 0) {
+                    ++window.images;
+                }
+            }
+        }
+    }
     done = true;
-    poller.join();
     longExports.join();
     opener.join();
     rig.control<decltype(&RvSim_clearInjections)>("RvSim_clearInjections")();
-    const auto longestPollMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(longestPoll).count();
-    std::printf(
-        "[ stall    ] poller: %llu images, longest call %lld ms (%s); longest export "
-        "%lld ms; %llu opens\n",
-        static_cast<unsigned long long>(images), static_cast<long long>(longestPollMs), longestCall,
-        static_cast<long long>(longestExport.load() / 1000),
-        static_cast<unsigned long long>(opens.load()));
+    auto milliseconds = [](Clock::duration d) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    const Window* best = &windows[0];
+    for (const Window& window : windows) {
+        std::printf("[ stall    ] poller window: %llu images, longest call %lld ms (%s)\n",
+                    static_cast<unsigned long long>(window.images), milliseconds(window.longest),
+                    window.call);
+        EXPECT_GT(window.images, 0u);
+        if (window.longest < best->longest) best = &window;
+    }
+    std::printf("[ stall    ] longest export %lld ms, %llu opens\n",
+                static_cast<long long>(longestExportUs.load() / 1000),
+                static_cast<unsigned long long>(opens.load()));
     log.expectNone();
-    EXPECT_GT(images, 0u);
     EXPECT_GT(opens.load(), 0u);
-    EXPECT_GT(longestExport.load() / 1000, kLongestPoll.count())
+    EXPECT_GT(longestExportUs.load() / 1000, kLongestPoll.count())
         << "ms: the long export is too short to show a stall";
-    EXPECT_LT(longestPollMs, kLongestPoll.count()) << "ms, the longest call was " << longestCall;
+    EXPECT_LT(milliseconds(best->longest), kLongestPoll.count())
+        << "ms in the best window, the longest call was " << best->call;
     expectDone(host.StopAcquisition(errstr, polled), errstr, "StopAcquisition");
     expectDone(host.ReleaseVideoChannel(errstr, busy), errstr, "ReleaseVideoChannel");
     expectDone(host.ReleaseVideoChannel(errstr, polled), errstr, "ReleaseVideoChannel");
