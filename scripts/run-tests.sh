@@ -50,18 +50,19 @@ ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE browser
 
 # ctest runs every test case in a process of its own; a developer runs a whole test program in
 # one. Running programs whole keeps state that one case leaves behind in the process for the next
-# from going unnoticed: on Linux every test program, its cases in a shuffled order (the seed is
-# printed; --gtest_shuffle --gtest_random_seed=<seed> repeats the order), about half a minute;
-# under Wine and the sanitizers, where that takes much longer, the camera programs.
+# from going unnoticed: on Linux and under Wine every test program, its cases in a shuffled order
+# (the seed is printed; --gtest_shuffle --gtest_random_seed=<seed> repeats the order), about half
+# a minute on Linux and a minute or two under Wine; under the sanitizers, where that takes much
+# longer, the camera programs.
 runner=()
 suffix=
 if [ "${VAXO_TARGET:-linux}" = windows ]; then
     runner=(wine)
     suffix=.exe
 fi
-if [ "${VAXO_TARGET:-linux}" = linux ] && [ -z "${VAXO_SANITIZER:-}" ]; then
+if [ -z "${VAXO_SANITIZER:-}" ]; then
     # The browser test needs Chromium; scripts/run-browser-tests.sh runs it.
-    mapfile -t programs < <(find "$build_dir/tests" -type f -executable -name '*test*' \
+    mapfile -t programs < <(find "$build_dir/tests" -type f -executable -name "*test*$suffix" \
         ! -name '*.so' ! -name '*browser*' | sort)
     seed=$((RANDOM % 99999 + 1))
     shuffle=(--gtest_shuffle "--gtest_random_seed=$seed")

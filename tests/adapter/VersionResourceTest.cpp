@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,12 +43,21 @@ class VersionResource : public ::testing::Test {
         ASSERT_TRUE(::GetFileVersionInfoA(file.c_str(), 0, size, resource.data()));
     }
 
+    ~VersionResource() override {
+        // The channel a case opened is released: the roots of a process link one frame-grabber
+        // library file, which the loader answers with the module it already holds, so a later
+        // case's adapter shares that library, and a board still held there refuses its applet.
+        char errstr[256] = {};
+        for (const auto handle : opened) adapter.host().ReleaseVideoChannel(errstr, handle);
+    }
+
     // "OrvAdapterVersion" of channel 0, through the exports.
     std::string featureVersion() {
         ChannelDescriptor descriptor{};
         descriptor.hostField = 609;
         char errstr[256] = {};
         EXPECT_EQ(adapter.host().GetVideoChannel(errstr, 0, &descriptor), 0) << errstr;
+        opened.push_back(descriptor.handle);
         char value[256] = {};
         EXPECT_EQ(adapter.host().ReadValue(errstr, descriptor.handle, "OrvAdapterVersion", value),
                   0)
@@ -83,6 +93,7 @@ class VersionResource : public ::testing::Test {
     FreeRunningAdapter adapter{1};
     std::string file;
     std::vector<char> resource;
+    std::vector<std::uint64_t> opened;
 };
 
 TEST_F(VersionResource, NumbersAreTheFeatureVersion) {
