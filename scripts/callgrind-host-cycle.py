@@ -109,7 +109,10 @@ class Profile:
             if lib(cob) == GRABBER and lib(ob) != GRABBER:
                 grabber += inclusive
         adapter_self = sum(c for (ob, _), c in self.self_cost.items() if lib(ob) == ADAPTER)
-        own = self.summary - copy - grabber
+        # The calling program's few instructions around the call are not the export's.
+        caller_self = sum(c for (ob, _), c in self.self_cost.items()
+                          if lib(ob).startswith("vaxo_host_cycle"))
+        own = self.summary - caller_self - copy - grabber
         result = {
             "total": self.summary,
             "copy": copy,
@@ -153,13 +156,16 @@ class Profile:
         for kind, pattern in (("locks", LOCK), ("wakes", WAKE)):
             for side in (ADAPTER, GRABBER):
                 paths = defaultdict(float)
+                callers = defaultdict(float)
                 for (ob, fn), made in list(made_by.items()):
                     if lib(ob) != side:
                         continue
                     for cob, cfn, count in made:
                         for path, n in reached(cob, cfn, count, pattern, frozenset()).items():
                             paths[path] += n
+                            callers[f"{short(fn)} -> {path}"] += n
                 result[f"{kind}_{side}"] = dict(paths)
+                result[f"{kind}_by_caller_{side}"] = dict(callers)
         return result
 
 
@@ -229,6 +235,11 @@ def main(argv):
                     f"{name} {figures[f'{kind}_{side}'].get(path, 0):.2f}"
                     for name, figures in exports if abs(figures[f"{kind}_{side}"].get(path, 0)) > 0.004)
                 print(f"  {n:6.2f}  {path}  ({per_export})")
+            if kind == "locks":
+                callers = {p: n for p, n in all_three[f"locks_by_caller_{side}"].items()
+                           if abs(n) > 0.004}
+                for path, n in sorted(callers.items(), key=lambda item: (-item[1], item[0])):
+                    print(f"          {n:6.2f}  from {path}")
 
 
 if __name__ == "__main__":
