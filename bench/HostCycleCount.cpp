@@ -6,8 +6,9 @@
 // opens one 640x480 Gray8 channel with the strategy "NewestOnly". The channel runs on software
 // trigger, so that every cycle starts from the same state: before each cycle the program asks
 // the library for one frame and waits until the library's thread has delivered it (callback
-// returned) and rests again. That happens outside the three exports and is not counted; the
-// library's thread never runs during a cycle, and every cycle finds its image waiting.
+// returned) and has gone back to its wait. That happens outside the three exports and is not
+// counted; the library's thread does not run during a cycle, and every cycle finds its image
+// waiting.
 //
 // Under callgrind (started with --instr-atstart=no) the program switches instrumentation on for
 // the counted calls only, with callgrind's client requests: then neither the set-up, nor the
@@ -20,6 +21,7 @@
 #include <dlfcn.h>
 #include <valgrind/callgrind.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/HostStructures.h"
@@ -168,6 +171,9 @@ int main(int argc, char** argv) {
     for (long frame = 0; frame < frames; ++frame) {
         if (trigger(0, 0, 1) != 0) fail("RvSim_trigger failed");
         if (waitIdle(0, 0, kIdleTimeoutMs) != 0) fail("the simulated channel does not deliver");
+        // The library's thread is idle once its callback has returned, but still has to go back
+        // to its wait; a cycle that met it on the way would count contended locks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
         // The counted cycle: what the host does for every image.
         std::uint32_t result = 0;

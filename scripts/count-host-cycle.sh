@@ -31,11 +31,15 @@ mkdir -p "$out"
 pairs=()
 for export in WaitForIntegration GetImageAttributes GetImage; do
     for frames in "$low" "$high"; do
-        valgrind --tool=callgrind --dump-instr=no --instr-atstart=no \
+        rm -f "$out/$export.$frames.out"*
+        valgrind --tool=callgrind --dump-instr=no --instr-atstart=no --separate-threads=yes \
             --callgrind-out-file="$out/$export.$frames.out" \
             --log-file="$out/$export.$frames.log" "$program" "$frames" "$export" >/dev/null
+        # Only the host's thread (the first, -01) is counted. The library's thread may go back
+        # to a timed wait while a counted call runs (a few hundred instructions in a run); that
+        # is its own file and changes nothing of the host's.
     done
-    pairs+=("$export=$out/$export.$low.out,$out/$export.$high.out")
+    pairs+=("$export=$out/$export.$low.out-01,$out/$export.$high.out-01")
 done
 
 echo "Host cycle under callgrind: $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- . || echo ' (modified)'), $(valgrind --version)"
