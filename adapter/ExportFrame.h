@@ -39,8 +39,8 @@ class ExportFrame {
     }
 
     // GetVideoChannel's frame: the session is made first when none exists, with its LogWrap,
-    // and work builds its registry by openChannel. A failed call that leaves no channel open
-    // tears down again what it built, so that no boards stay behind.
+    // and work builds its registry through registry(). A failed call that leaves no channel
+    // open tears down again what it built, so that no boards stay behind.
     template <typename Work>
     std::int32_t runOpening(Work&& work) noexcept {
         if (!beginOpening()) return 1;
