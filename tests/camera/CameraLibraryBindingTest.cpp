@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "camera/EnxLibrary.h"
 #include "camera/OcmLibrary.h"
@@ -142,6 +146,46 @@ TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
 #ifdef _WIN32
     Rv_FreeLibraries();
 #endif
+}
+
+// Many threads make the first call to the unbound GigE library at once, round after round with
+// the binding unmade in between: every call reaches the library, none answers "not bound" and
+// none finds an operation not yet resolved. The operation called is the last of the table, the
+// last one the binding stores; the threads set off apart by delays that shift from round to
+// round across the couple of microseconds a binding takes, so that calls keep arriving while
+// one thread binds. In a fresh process, so that a crash fails this case alone.
+TEST_F(CameraLibraryBinding, FirstCallsFromManyThreadsAtOnceAllReachTheLibrary) {
+    copyInCameraLibraries();
+    inFreshProcess([] {
+        constexpr int kThreads = 6;
+        constexpr int kRounds = 4000;
+        for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); ++round) {
+            camera::enxLibrary().unbind();
+            std::atomic<int> ready{0};
+            std::atomic<bool> go{false};
+            std::vector<std::int32_t> statuses(kThreads, 0);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    ++ready;
+                    while (!go.load()) std::this_thread::yield();
+                    for (volatile int spin = (t * 251 + round * 37) % 1500; spin > 0;
+                         spin = spin - 1) {
+                    }
+                    statuses[t] =
+                        camera::Enx_sendActionCommand(nullptr, 0, ENX_ACTION_ALL_TARGETS, 1, 2, 3);
+                });
+            }
+            while (ready.load() < kThreads) std::this_thread::yield();
+            go = true;
+            for (std::thread& thread : threads) thread.join();
+            for (int t = 0; t < kThreads; ++t) {
+                EXPECT_EQ(statuses[t], ENX_ERR_INVALID_HANDLE)
+                    << "round " << round << ", thread " << t
+                    << " (not bound: " << camera::kEnxLibraryNotBound << ")";
+            }
+        }
+    });
 }
 
 TEST_F(CameraLibraryBinding, ALibraryLackingAnOrdinalStaysUnboundAndNamesIt) {
