@@ -140,12 +140,21 @@ class HostContractRig : public ::testing::Test {
         ASSERT_EQ(result, 0u);
     }
 
-    // Host memory for the image the attributes describe, filled with a byte the pattern's
-    // first byte never is where a picture number below 256 lies.
+    // Host memory for the image the attributes describe and the host's table of format codes.
     static std::unique_ptr<GuardedHostMemory> memoryFor(const csAIK_ImageAttributes& attributes) {
-        auto memory = std::make_unique<GuardedHostMemory>(
+        return std::make_unique<GuardedHostMemory>(
             hostImageBytes(attributes.width, attributes.height, attributes.pixelFormat));
-        memory->fill(0xA5);
+    }
+
+    // Memory for that Gray8 picture, filled with its complement: every byte the adapter leaves
+    // unwritten shows.
+    static std::unique_ptr<GuardedHostMemory> memoryAgainst(const csAIK_ImageAttributes& attributes,
+                                                            std::uint64_t picture) {
+        auto memory = memoryFor(attributes);
+        const std::vector<unsigned char> frame = grayFrame(attributes, picture);
+        for (std::size_t i = 0; i < memory->size() && i < frame.size(); ++i) {
+            memory->data()[i] = static_cast<unsigned char>(~frame[i]);
+        }
         return memory;
     }
 
@@ -189,7 +198,7 @@ class HostContractRig : public ::testing::Test {
     // GetImage into memory sized from the attributes; it must deliver that picture.
     void deliver(std::uint64_t handle, const csAIK_ImageAttributes& attributes,
                  std::uint64_t picture) {
-        const auto memory = memoryFor(attributes);
+        const auto memory = memoryAgainst(attributes, picture);
         std::uint32_t result = 1;
         ASSERT_EQ(host->GetImage(errstr, handle, memory->data(), &result), 0) << errstr;
         ASSERT_EQ(result, 0u);

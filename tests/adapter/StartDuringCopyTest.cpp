@@ -72,7 +72,7 @@ class StartDuringCopy : public HostContractRig {
         ASSERT_NO_FATAL_FAILURE(frames(kLargeGray, 1));
         ASSERT_NO_FATAL_FAILURE(wait(handle_));
         ASSERT_NO_FATAL_FAILURE(describe(handle_, held_));
-        memory_ = memoryFor(held_);
+        memory_ = memoryAgainst(held_, 1);
         ASSERT_GT(memory_->size(), 4u * 4096u) << "an image of several pages";
         gate_ = std::make_unique<CopyGate>(*memory_, memory_->size() / 2);
         copier_.run([this](char* text) {
