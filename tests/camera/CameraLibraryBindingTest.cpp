@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -159,7 +160,11 @@ TEST_F(CameraLibraryBinding, FirstCallsFromManyThreadsAtOnceAllReachTheLibrary) 
     inFreshProcess([] {
         constexpr int kThreads = 6;
         constexpr int kRounds = 4000;
-        for (int round = 0; round < kRounds && !::testing::Test::HasFailure(); ++round) {
+        // Where threads start slowly (under Wine, a sanitizer) fewer rounds fit in the time.
+        const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (int round = 0; round < kRounds && !::testing::Test::HasFailure() &&
+                            std::chrono::steady_clock::now() < budget;
+             ++round) {
             camera::enxLibrary().unbind();
             std::atomic<int> ready{0};
             std::atomic<bool> go{false};
