@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "camera/EnxLibrary.h"
 #include "camera/OcmLibrary.h"
@@ -142,6 +147,66 @@ TEST_F(CameraLibraryBinding, MissingLibrariesFailClearlyUntilTheyAreInstalled) {
 #ifdef _WIN32
     Rv_FreeLibraries();
 #endif
+}
+
+// Many threads make the first call to the unbound GigE library at once, round after round with
+// the binding unmade in between: every call reaches the library, none answers "not bound" and
+// none finds an operation not yet resolved. The operation called is the last of the table, the
+// last one the binding stores. In each round the threads set off apart by delays that shift from
+// round to round across the couple of microseconds a binding takes, so that calls keep arriving
+// while one of them binds. Whether calls meet a binding at all depends on where the system runs
+// the threads, so the rounds come in series, each with threads of its own. In a fresh process,
+// so that a crash fails this case alone.
+TEST_F(CameraLibraryBinding, FirstCallsFromManyThreadsAtOnceAllReachTheLibrary) {
+    copyInCameraLibraries();
+    inFreshProcess([] {
+        constexpr int kThreads = 4;
+        constexpr int kSeries = 64;
+        constexpr int kRoundsPerSeries = 1000;
+        // Where threads switch slowly (under Wine, a sanitizer) fewer rounds fit in the time.
+        const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (int series = 0; series < kSeries && !::testing::Test::HasFailure() &&
+                             std::chrono::steady_clock::now() < budget;
+             ++series) {
+            std::atomic<int> round{-1};     // the round the threads are to call in
+            std::atomic<int> called{0};     // threads that called in this round
+            std::atomic<bool> over{false};  // no more rounds
+            std::vector<std::int32_t> statuses(kThreads, 0);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    for (int last = -1;;) {
+                        int now = round.load();
+                        while (now == last && !over.load()) {
+                            std::this_thread::yield();
+                            now = round.load();
+                        }
+                        if (over.load()) return;
+                        last = now;
+                        for (volatile int spin = (t * 251 + now * 37) % 1500; spin > 0;
+                             spin = spin - 1) {
+                        }
+                        statuses[t] = camera::Enx_sendActionCommand(
+                            nullptr, 0, ENX_ACTION_ALL_TARGETS, 1, 2, 3);
+                        ++called;
+                    }
+                });
+            }
+            for (int r = 0; r < kRoundsPerSeries && !::testing::Test::HasFailure(); ++r) {
+                camera::enxLibrary().unbind();
+                called = 0;
+                round = r;
+                while (called.load() < kThreads) std::this_thread::yield();
+                for (int t = 0; t < kThreads; ++t) {
+                    EXPECT_EQ(statuses[t], ENX_ERR_INVALID_HANDLE)
+                        << "series " << series << ", round " << r << ", thread " << t
+                        << " (not bound: " << camera::kEnxLibraryNotBound << ")";
+                }
+            }
+            over = true;
+            for (std::thread& thread : threads) thread.join();
+        }
+    });
 }
 
 TEST_F(CameraLibraryBinding, ALibraryLackingAnOrdinalStaysUnboundAndNamesIt) {
