@@ -21,5 +21,6 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 find_program(VAXO_WINE NAMES wine wine64)
 if(VAXO_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VAXO_WINE})
+    # Through a wrapper that starts a program again when Wine itself failed to start it.
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${VAXO_WINE})
 endif()

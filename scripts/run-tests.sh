@@ -57,7 +57,7 @@ ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE browser
 runner=()
 suffix=
 if [ "${VAXO_TARGET:-linux}" = windows ]; then
-    runner=(wine)
+    runner=(scripts/wine-run.sh wine)
     suffix=.exe
 fi
 if [ -z "${VAXO_SANITIZER:-}" ]; then
