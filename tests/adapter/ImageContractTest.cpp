@@ -504,6 +504,24 @@ class DescribedImageGone : public ImageContract {
         ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
     }
 
+    // A 64 x 48 run with one image waiting.
+    void startWithAnImage(std::uint64_t handle) {
+        ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
+        ASSERT_NO_FATAL_FAILURE(start(handle));
+        ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
+    }
+
+    // Host threads, one after the other, that each describe the current image and end without
+    // fetching it.
+    void describeOnThreadsThatEnd(std::uint64_t handle, int threads) {
+        for (int thread = 0; thread < threads; ++thread) {
+            std::thread([&] {
+                Described image;
+                describe(handle, image);
+            }).join();
+        }
+    }
+
     // The describing thread's next full cycle delivers the new geometry.
     void nextCycleWorks(std::uint64_t handle) {
         Described image;
@@ -549,20 +567,12 @@ TEST_F(DescribedImageGone, AnotherThreadsDescriptionDoesNotCount) {
 // sized for the old one.
 TEST_F(DescribedImageGone, ThreadsThatDescribedAndEndedForgetNoDescription) {
     const std::uint64_t handle = open(kGrayChannel);
-    ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
-    ASSERT_NO_FATAL_FAILURE(start(handle));
-    ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
-    auto describeOnAThreadThatEnds = [&] {
-        std::thread([&] {
-            Described image;
-            describe(handle, image);
-        }).join();
-    };
-    for (int thread = 0; thread < 40; ++thread) describeOnAThreadThatEnds();
+    ASSERT_NO_FATAL_FAILURE(startWithAnImage(handle));
+    ASSERT_NO_FATAL_FAILURE(describeOnThreadsThatEnd(handle, 40));
     Described described;
     ASSERT_NO_FATAL_FAILURE(describe(handle, described));
     ASSERT_EQ(described.width, 64u);
-    for (int thread = 0; thread < 40; ++thread) describeOnAThreadThatEnds();
+    ASSERT_NO_FATAL_FAILURE(describeOnThreadsThatEnd(handle, 40));
     ASSERT_NO_FATAL_FAILURE(stop(handle));
     ASSERT_NO_FATAL_FAILURE(setUp(handle, 800, 600));
     ASSERT_NO_FATAL_FAILURE(start(handle));
@@ -576,15 +586,8 @@ TEST_F(DescribedImageGone, ThreadsThatDescribedAndEndedForgetNoDescription) {
 // them gets its image.
 TEST_F(DescribedImageGone, NewThreadsInheritNoDescription) {
     const std::uint64_t handle = open(kGrayChannel);
-    ASSERT_NO_FATAL_FAILURE(setUp(handle, 64, 48));
-    ASSERT_NO_FATAL_FAILURE(start(handle));
-    ASSERT_NO_FATAL_FAILURE(frames(kGrayChannel, 1));
-    for (int thread = 0; thread < 32; ++thread) {
-        std::thread([&] {
-            Described image;
-            describe(handle, image);
-        }).join();
-    }
+    ASSERT_NO_FATAL_FAILURE(startWithAnImage(handle));
+    ASSERT_NO_FATAL_FAILURE(describeOnThreadsThatEnd(handle, 32));
     ASSERT_NO_FATAL_FAILURE(stop(handle));
     ASSERT_NO_FATAL_FAILURE(start(handle));
     for (std::uint64_t picture = 1; picture <= 32 && !HasFailure(); ++picture) {
