@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the archives that scripts/package-windows.sh wrote, as an integrator would receive them:
-# unpacks both into a fresh folder (build-pkg/package-check/), verifies the sums and the
+# unpacks both into a fresh folder (build-win/package-check/), verifies the sums and the
 # product's contents, the stripped DLL's export table against adapter/VaxoOrvexAdapter.def, its
 # debug link and debug file, its imports and its version resource; then lays out a runtime root
 # (the simulated runtime with the product's DLL in <root>/bin beside rvlib5.dll) and, under Wine
@@ -14,6 +14,8 @@ cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 source scripts/windows-package-env.sh
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES} unzip jq"
+source scripts/stage-timer.sh
+vaxo_stage "Package check"
 source scripts/install-deps.sh
 
 objcopy=x86_64-w64-mingw32-objcopy

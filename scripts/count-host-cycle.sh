@@ -23,7 +23,7 @@ high=1200
 
 # The header check is made again, in case the build directory was configured before valgrind.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAXO_BUILD_BENCH=ON \
-    -DVAXO_BUILD_TESTS=OFF -UVAXO_HAVE_CALLGRIND_H >/dev/null
+    -DVAXO_BUILD_TESTS=OFF -UVAXO_HAVE_CALLGRIND_H "${vaxo_cmake_launcher[@]}" >/dev/null
 cmake --build "$build" --target vaxo_host_cycle_count >/dev/null
 program="$build/bench/vaxo_host_cycle_count"
 out="$build/callgrind"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Windows release package. Cross-builds the adapter DLL optimised and with debug information
-# (RelWithDebInfo: -O2 -g) in build-pkg/, tests off, then writes two zip archives into dist/:
+# The Windows release package. Takes the adapter DLL, optimised and with debug information
+# (RelWithDebInfo: -O2 -g), from the Windows build folder build-win/ that the Windows tests built
+# and ran (building it there when it is missing or out of date), then writes two zip archives into
+# dist/:
 #   VaxoOrvexAdapter-<version>-win64.zip                    the product an integrator installs:
 #       bin/VaxoOrvexAdapter.dll (stripped), bin/VaxoOrvexAdapter.dll.debug (its debug
 #       information, named by the DLL's .gnu_debuglink), INSTALL.md, licenses/, SHA256SUMS
@@ -16,14 +18,19 @@ cd "$(dirname "$0")/.."
 source scripts/windows-env.sh
 source scripts/windows-package-env.sh
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES} zip"
+source scripts/stage-timer.sh
+vaxo_stage "Package"
 source scripts/install-deps.sh
 
 repo=$(pwd)
 objcopy=x86_64-w64-mingw32-objcopy
 objdump=x86_64-w64-mingw32-objdump
 
+# The same folder and options as VAXO_TARGET=windows scripts/run-tests.sh, so that the package
+# holds the very code the Windows suite tested: the tests' own programs are not part of it, and
+# the build type is the default's, given here so that a folder configured otherwise is put back.
 cmake -S . -B "$vaxo_package_build_dir" -G Ninja "${vaxo_windows_cmake_options[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAXO_BUILD_TESTS=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "${vaxo_cmake_launcher[@]}"
 # vaxo-host brings the adapter and the whole simulated runtime with it.
 cmake --build "$vaxo_package_build_dir" --target VaxoOrvexAdapter vaxo-host
 

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} libbenchmark-dev libopencv-dev"
 source scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DVAXO_BUILD_BENCH=ON -DVAXO_BUILD_TESTS=OFF
+cmake -S . -B build-bench -G Ninja -DVAXO_BUILD_BENCH=ON -DVAXO_BUILD_TESTS=OFF \
+    "${vaxo_cmake_launcher[@]}"
 cmake --build build-bench --target vaxo_transformation_bench vaxo_engine_bench \
     vaxo_export_cycle_bench
 build-bench/bench/vaxo_transformation_bench --benchmark_min_time=0.2 \

@@ -7,9 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} chromium"
+source scripts/stage-timer.sh
+vaxo_stage "Browser test"
 source scripts/install-deps.sh
 
 build_dir=${VAXO_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja
+cmake -S . -B "$build_dir" -G Ninja "${vaxo_cmake_launcher[@]}"
 cmake --build "$build_dir" --target vaxo_host_browser_test
 ctest --test-dir "$build_dir" --output-on-failure -L browser --no-tests=error --timeout 120

@@ -6,14 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VAXO_EXTRA_PACKAGES="${VAXO_EXTRA_PACKAGES:-} clang libclang-rt-14-dev"
+source scripts/stage-timer.sh
+vaxo_stage "Fuzz build"
 source scripts/install-deps.sh
 
 seconds="${VAXO_FUZZ_SECONDS:-60}"
 targets=(boards_file_fuzzer applet_description_fuzzer configuration_file_fuzzer
          feature_text_fuzzer export_sequence_fuzzer)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVAXO_FUZZ=ON -DVAXO_BUILD_TESTS=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVAXO_FUZZ=ON -DVAXO_BUILD_TESTS=OFF \
+    "${vaxo_cmake_launcher[@]}"
 cmake --build build-fuzz --target "${targets[@]}"
+vaxo_stage "Fuzzing"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

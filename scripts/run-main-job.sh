@@ -11,9 +11,11 @@ cd "$(dirname "$0")/.."
 options=()
 host_runner=()
 host_program=host/vaxo-host
+flavour=Linux
 case "${VAXO_TARGET:-linux}" in
     linux) ;;
     windows)
+        flavour=Windows
         source scripts/windows-env.sh
         options+=("${vaxo_windows_cmake_options[@]}")
         host_runner=(wine)
@@ -21,6 +23,8 @@ case "${VAXO_TARGET:-linux}" in
         ;;
     *) echo "unknown VAXO_TARGET=${VAXO_TARGET}" >&2; exit 2 ;;
 esac
+source scripts/stage-timer.sh
+vaxo_stage "$flavour main job"
 source scripts/install-deps.sh
 
 default_build_dir=build
@@ -28,7 +32,7 @@ default_build_dir=build
 build_dir=${VAXO_BUILD_DIR:-$default_build_dir}
 output=${VAXO_MAIN_JOB_OUTPUT:-$build_dir/main-job}
 
-cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}" "${vaxo_cmake_launcher[@]}"
 [ "${VAXO_TARGET:-linux}" = windows ] && vaxo_start_wine "$build_dir"
 cmake --build "$build_dir" --target vaxo-host
 

@@ -10,6 +10,6 @@ cd "$(dirname "$0")/.."
 source scripts/install-deps.sh
 
 build_dir=${VAXO_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja
+cmake -S . -B "$build_dir" -G Ninja "${vaxo_cmake_launcher[@]}"
 cmake --build "$build_dir" --target vaxo_soak
 "$build_dir/tests/soak/vaxo_soak" --frames "${1:-1000000}"

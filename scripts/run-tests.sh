@@ -6,10 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${VAXO_TARGET:-linux}" in
-    linux) ;;
-    windows) source scripts/windows-env.sh ;;
+    linux) flavour=Linux ;;
+    windows) flavour=Windows; source scripts/windows-env.sh ;;
     *) echo "unknown VAXO_TARGET=${VAXO_TARGET}" >&2; exit 2 ;;
 esac
+case "${VAXO_SANITIZER:-}" in
+    asan) flavour=ASan ;;
+    tsan) flavour=TSan ;;
+esac
+source scripts/stage-timer.sh
+vaxo_stage "$flavour build"
 source scripts/install-deps.sh
 
 # Any sanitizer report fails the test that made it: AddressSanitizer and ThreadSanitizer stop at
@@ -43,8 +49,9 @@ if [ "${VAXO_TARGET:-linux}" = windows ]; then
     vaxo_start_wine "$build_dir"
 fi
 
-cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}" "${vaxo_cmake_launcher[@]}"
 cmake --build "$build_dir"
+vaxo_stage "$flavour suite"
 # The browser test (label "browser") needs Chromium: scripts/run-browser-tests.sh runs it.
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE browser
 
@@ -72,6 +79,7 @@ else
               "$build_dir/tests/camera/camera_library_binding_tests$suffix")
     shuffle=()
 fi
+vaxo_stage "$flavour programs run whole"
 for program in "${programs[@]}"; do
     echo "Running ${program#"$build_dir"/} whole"
     "${runner[@]}" "$program" --gtest_brief=1 "${shuffle[@]}"

@@ -6,7 +6,7 @@ if [ -z "$vaxo_package_version" ]; then
     echo "no version in CMakeLists.txt's project()" >&2
     exit 1
 fi
-vaxo_package_build_dir=${VAXO_PACKAGE_BUILD_DIR:-build-pkg}
+vaxo_package_build_dir=${VAXO_PACKAGE_BUILD_DIR:-build-win}
 vaxo_dist_dir=${VAXO_DIST_DIR:-dist}
 vaxo_product_archive=VaxoOrvexAdapter-$vaxo_package_version-win64.zip
 vaxo_simulated_archive=VaxoOrvexAdapter-$vaxo_package_version-win64-simulated-runtime.zip
