@@ -328,13 +328,13 @@ TEST_P(RuntimeRootLookup, FindsTheDispatcher) {
     const RootCase& c = GetParam();
     unsetEnvironment("VAXODIR5_64");
     unsetEnvironment("VAXODIR5");
-    TempRuntimeRoot adapterRoot{{true, true, false, c.adapterFolder}};
+    // A module path without a root folder must not find the adapter's own root by accident, so
+    // that root has no dispatcher. (Not made and removed again: under Wine a link to a library
+    // that a test running beside this one has loaded cannot be removed.)
+    const bool inRootFolder = std::string(c.adapterFolder) != "elsewhere";
+    TempRuntimeRoot adapterRoot{{true, inRootFolder, false, c.adapterFolder}};
     TempRuntimeRoot withDispatcher{{false, true, false, "bin"}};
     TempRuntimeRoot withoutDispatcher{{false, false, false, "bin"}};
-    // A module path without a root folder must not find the adapter's own root by accident.
-    if (std::string(c.adapterFolder) == "elsewhere") {
-        std::filesystem::remove(adapterRoot.libraryPath("quellor"));
-    }
     const std::string suffix(c.separators, std::filesystem::path::preferred_separator);
     const std::string roots[] = {"", withDispatcher.root() + suffix,
                                  withoutDispatcher.root() + suffix, ""};
