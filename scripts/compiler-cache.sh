@@ -29,9 +29,8 @@ if [ "${VAXO_CCACHE:-1}" != 0 ]; then
     export CCACHE_BASEDIR
     CCACHE_BASEDIR=$(pwd)
     export CCACHE_NOHASHDIR=true
-    # Six build folders of the same sources (Linux, Windows, ASan, TSan, fuzz, benchmarks) take
-    # about 2 GiB.
-    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+    # The five build folders of .ci/run (Linux, Windows, ASan, TSan, fuzz) take about 350 MiB.
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-2G}
     if vaxo_ccache_works; then
         vaxo_cmake_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     else
