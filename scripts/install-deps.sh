@@ -3,6 +3,7 @@ vaxo_packages=(
     cmake ninja-build g++
     libboost-thread-dev libboost-filesystem-dev libboost-system-dev libboost-chrono-dev
     libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libpng-dev
+    libstb-dev
 )
 vaxo_missing=()
 for package in "${vaxo_packages[@]}" ${VAXO_EXTRA_PACKAGES:-}; do
