@@ -2,11 +2,11 @@
 
 #include <climits>
 
-// The decoder's implementation lives in this file alone. PNG and PNM only; files are read by
-// SystemServices, so the decoder reads from memory and never opens a file itself.
+// The decoder's implementation lives in this file alone. PNG only: the decoder's PGM/PPM reader
+// takes 16-bit samples in the wrong byte order and leaves the rest of a cut-off file unwritten.
+// Files are read by SystemServices, so the decoder reads from memory and never opens a file.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_PNM
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
@@ -39,7 +39,7 @@ bool ImageDecoder::probe(const std::string& content, Header& header, std::string
     int height = 0;
     int channels = 0;
     if (stbi_info_from_memory(bytesOf(content), length, &width, &height, &channels) == 0) {
-        reason = failure("not a PNG, PGM or PPM image");
+        reason = failure("not a PNG image");
         return false;
     }
     header.width = static_cast<uint32_t>(width);

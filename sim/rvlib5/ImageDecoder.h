@@ -16,9 +16,8 @@ struct DecodedImage {
     std::vector<uint16_t> samples;
 };
 
-// Decodes the images a DMA channel plays (PNG of any colour type and depth, binary PGM and PPM)
-// from file content in memory, with stb_image; the file is read by the caller. Stateless and
-// safe on any thread.
+// Decodes the images a DMA channel plays (PNG of any colour type and depth) from file content in
+// memory, with stb_image; the file is read by the caller. Stateless and safe on any thread.
 class ImageDecoder {
   public:
     struct Header {

@@ -23,7 +23,7 @@ class PlaybackFrames {
     static constexpr char kSeparator = '|';
 
     // Reads and converts the images of `setting` (entries separated by kSeparator, each a file
-    // or a folder whose PNG, PGM and PPM files are taken in file-name order) for the window and
+    // or a folder whose PNG files are taken in file-name order) for the window and
     // format of `geometry`. Throws RvError with the reason: RVSIM_ERR_IMAGES_UNPLAYABLE for a
     // file missing or not an image, mixed sizes, an image smaller than the window;
     // RV_ERR_NOT_ENOUGH_MEMORY when the frames or one decoded image would exceed `bound` bytes.
