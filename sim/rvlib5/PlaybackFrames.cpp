@@ -15,13 +15,13 @@ namespace rvsim {
 
 namespace {
 
-bool isImageName(const std::string& name) {
+bool isPngName(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
     std::string extension = name.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "png" || extension == "pgm" || extension == "ppm" || extension == "pnm";
+    return extension == "png";
 }
 
 std::string sizeText(uint32_t width, uint32_t height) {
@@ -54,9 +54,9 @@ std::vector<std::string> PlaybackFrames::filesOf(const std::string& setting) {
             continue;
         }
         names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const std::string& name) { return !isImageName(name); }),
+                                   [](const std::string& name) { return !isPngName(name); }),
                     names.end());
-        if (names.empty()) unplayable("folder " + entry + " holds no PNG, PGM or PPM file");
+        if (names.empty()) unplayable("folder " + entry + " holds no PNG file");
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             files.push_back(SystemServices::pathInFolder(entry, name));
