@@ -97,7 +97,7 @@ class Simulator {
                               << R"(, "format": ")" << frame.format
                               << R"(", "maxWidth": 8192, "maxHeight": 8192)"
                               << (played ? R"(, "images": ")" + playedImages(frame) + "\"" : "")
-                              << "}]}]})";
+                              << "}]}]}";
         auto channel = std::make_unique<Channel>();
         channel->grabber = Rv_InitEx(applet.c_str(), 0, 0);
         if (channel->grabber == nullptr) {
