@@ -70,6 +70,23 @@ std::string encode(const Picture& p) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The PNG with one more chunk right after its header (IHDR), with its CRC.
+std::string withChunk(const std::string& png, const std::string& type, const std::string& data) {
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>(data.size() >> shift);
+    const std::string body = type + data;
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : body) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xffffffffu;
+    chunk += body;
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>(crc >> shift);
+    const std::size_t afterHeader = 8 + 4 + 4 + 13 + 4;
+    return png.substr(0, afterHeader) + chunk + png.substr(afterHeader);
+}
+
 std::size_t bytesPerPixel(int format) {
     switch (format) {
         case RV_FORMAT_GRAY16:
@@ -241,6 +258,22 @@ TEST_F(PlaybackTest, KnownValuesOfTheRules) {
     std::vector<uint8_t> expected;
     for (int i = 0; i < 5; ++i) expected.push_back(static_cast<uint8_t>(word >> (8 * i)));
     EXPECT_EQ(play(colour, 5, 1).at(0), expected);
+}
+
+// A gray PNG with a transparent gray value (tRNS chunk) plays as gray and alpha: alpha 0 where
+// the gray is that value, full elsewhere.
+TEST_F(PlaybackTest, TransparentValueBecomesAlpha) {
+    Picture image = picture(6, 4, 1, 8, 3);
+    image.samples[0] = image.samples[5] = 0x10;
+    Picture keyed{6, 4, 2, 8, {}};
+    for (uint16_t gray : image.samples) {
+        keyed.samples.push_back(gray);
+        keyed.samples.push_back(gray == 0x10 ? 0 : 255);
+    }
+    const std::string file =
+        writeFile("keyed.png", withChunk(encode(image), "tRNS", std::string("\0\x10", 2)));
+    RvGrabber* grabber = loadChannel(6, 4, "RGBA32", R"(, "images": ")" + file + "\"");
+    EXPECT_EQ(play(grabber, 96, 1).at(0), expectedFrame(keyed, RV_FORMAT_COL32, 6, 4, 0, 0));
 }
 
 // Frame n shows image (n - 1) mod count: a folder's images in file-name order (other files left
