@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ std::string withChunk(const std::string& png, const std::string& type, const std
     for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>(crc >> shift);
     const std::size_t afterHeader = 8 + 4 + 4 + 13 + 4;
     return png.substr(0, afterHeader) + chunk + png.substr(afterHeader);
+}
+
+// The channel's "images" key naming one path, written as JSON text (a Windows path's
+// backslashes escaped).
+std::string imagesKey(const std::string& path) {
+    return R"(, "images": )" + nlohmann::json(path).dump();
 }
 
 std::size_t bytesPerPixel(int format) {
@@ -222,7 +229,7 @@ TEST_P(Conversion, WindowIsCutAndConvertedByTheStatedRules) {
     const std::string file = put("image.png", image);
     for (const char* format : {"Gray8", "Gray16", "RGB24", "RGBA32", "RGB30", "RGB48"}) {
         SCOPED_TRACE(format);
-        RvGrabber* grabber = loadChannel(5, 3, format, R"(, "images": ")" + file + "\"", 2, 1);
+        RvGrabber* grabber = loadChannel(5, 3, format, imagesKey(file), 2, 1);
         ASSERT_NE(grabber, nullptr);
         int32_t rvFormat = 0;
         ASSERT_EQ(Rv_getParameter(grabber, RV_FORMAT, &rvFormat, 0), RV_OK);
@@ -246,13 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlaybackTest, KnownValuesOfTheRules) {
     Picture red{1, 1, 3, 8, {255, 0, 0}};
     const std::string redFile = put("red.png", red);
-    RvGrabber* gray = loadChannel(1, 1, "Gray8", R"(, "images": ")" + redFile + "\"");
+    RvGrabber* gray = loadChannel(1, 1, "Gray8", imagesKey(redFile));
     EXPECT_EQ(play(gray, 1, 1).at(0), (std::vector<uint8_t>{76}));  // 0.299 × 255
     Rv_FreeGrabber(gray);
     grabbers_.clear();
 
     Picture dark{1, 1, 1, 8, {0x12}};
-    RvGrabber* colour = loadChannel(1, 1, "RGB30", R"(, "images": ")" + put("dark.png", dark) + "\"");
+    RvGrabber* colour = loadChannel(1, 1, "RGB30", imagesKey(put("dark.png", dark)));
     // 0x12 in 10 bits is 0x48 (as the test pattern widens), in all three fields of the word.
     const uint64_t word = 0x48 | (0x48ull << 10) | (0x48ull << 20);
     std::vector<uint8_t> expected;
@@ -272,7 +279,7 @@ TEST_F(PlaybackTest, TransparentValueBecomesAlpha) {
     }
     const std::string file =
         writeFile("keyed.png", withChunk(encode(image), "tRNS", std::string("\0\x10", 2)));
-    RvGrabber* grabber = loadChannel(6, 4, "RGBA32", R"(, "images": ")" + file + "\"");
+    RvGrabber* grabber = loadChannel(6, 4, "RGBA32", imagesKey(file));
     EXPECT_EQ(play(grabber, 96, 1).at(0), expectedFrame(keyed, RV_FORMAT_COL32, 6, 4, 0, 0));
 }
 
@@ -377,7 +384,7 @@ TEST_P(Refusal, AtStartWithItsReasonAndNothingStarted) {
     writeFile("empty/b.pgm", "P5\n1 1\n255\n\x10");
     for (int k = 0; k < 15; ++k) put("many/" + std::to_string(10 + k) + ".png", picture(4, 4, 1, 8, 1));
     RvGrabber* grabber = loadChannel(c.width, c.height, c.format,
-                                     R"(, "images": ")" + root_.path(c.images) + "\"", c.xOffset);
+                                     imagesKey(root_.path(c.images)), c.xOffset);
     ASSERT_NE(grabber, nullptr);
     uint32_t payload = 0;
     ASSERT_EQ(Rv_getParameter(grabber, Rv_getParameterIdByName(grabber, "PayloadSize"), &payload, 0),
