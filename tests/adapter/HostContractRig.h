@@ -4,10 +4,11 @@
 // the image attributes alone, with a guard page right after its last byte; a delivered image is
 // compared byte for byte with the simulator's test pattern of the picture it must be.
 //
-// Machine: board 0 (GigE type) with one applet of software-triggered channels on a 1024 x 1024
-// sensor, each channel in an applet process of its own (so that a start or stop of one moves
-// no other), channel n on library DMA n: 0 Gray8 64 x 48, 1 RGB30 64 x 48 (a format no host
-// code describes), 2 Gray8 640 x 480 (images of many pages).
+// Machine (unless a case gives processes of its own): board 0 (GigE type) with one applet of
+// software-triggered channels on a 1024 x 1024 sensor, each channel in an applet process of its
+// own (so that a start or stop of one moves no other), channel n on library DMA n: 0 Gray8
+// 64 x 48, 1 RGB30 64 x 48 (a format no host code describes), 2 Gray8 640 x 480 (images of many
+// pages).
 
 #include <gtest/gtest.h>
 
