@@ -1,10 +1,14 @@
 // The engine's image path against the simulated frame-grabber library (software-triggered):
 // fetch-and-copy of a ready image (buffer hand-back included) against memcpy of the same bytes,
-// and the wake-up latency from the library's callback to a waiting waitForIntegration returning.
-// Ratios and percentiles are printed at the end of the run.
+// the wake-up latency from the library's callback to a waiting waitForIntegration returning, and
+// the simulator's frames themselves: a frame of played images against a frame of the test
+// pattern. Ratios and percentiles are printed at the end of the run.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,14 +85,19 @@ class Simulator {
         }
     };
 
-    // With a stamping observer, the port reports to it and it forwards to the engine.
-    std::unique_ptr<Channel> open(const FrameSize& frame, StampingObserver* stamping = nullptr) {
-        const std::string applet = directory_ + "/bench-" + std::to_string(frame.width) + ".bsx";
+    // With a stamping observer, the port reports to it and it forwards to the engine. With
+    // played, the channel plays images of the frame's size (playedImages()).
+    std::unique_ptr<Channel> open(const FrameSize& frame, StampingObserver* stamping = nullptr,
+                                  bool played = false) {
+        const std::string applet = directory_ + "/bench-" + std::to_string(frame.width) +
+                                   (played ? "-played" : "") + ".bsx";
         std::ofstream(applet) << R"({"name": "Bench", "frameRate": 0, "triggerMode": "software",)"
                               << R"("processes": [{"cameraPorts": 1, "dmas": [{"width": )"
                               << frame.width << R"(, "height": )" << frame.height
                               << R"(, "format": ")" << frame.format
-                              << R"(", "maxWidth": 8192, "maxHeight": 8192}]}]})";
+                              << R"(", "maxWidth": 8192, "maxHeight": 8192)"
+                              << (played ? R"(, "images": ")" + playedImages(frame) + "\"" : "")
+                              << "}]}]}";
         auto channel = std::make_unique<Channel>();
         channel->grabber = Rv_InitEx(applet.c_str(), 0, 0);
         if (channel->grabber == nullptr) {
@@ -111,6 +120,27 @@ class Simulator {
     void waitIdle() const { waitIdle_(0, 0, 10000); }
 
   private:
+    // A folder of two PNG images of the frame's size: noise, so that no frame is a run of one
+    // value.
+    std::string playedImages(const FrameSize& frame) const {
+        const std::string folder = directory_ + "/images-" + std::to_string(frame.width);
+        std::filesystem::create_directories(folder);
+        const int channels = frame.bytesPerPixel == 1 ? 1 : 3;
+        std::vector<unsigned char> pixels(std::size_t{frame.width} * frame.height * channels);
+        std::uint32_t noise = 12345;
+        for (int image = 0; image < 2; ++image) {
+            for (unsigned char& sample : pixels) {
+                noise = noise * 1664525u + 1013904223u;
+                sample = static_cast<unsigned char>(noise >> 24);
+            }
+            const std::string file = folder + "/" + std::to_string(image) + ".png";
+            stbi_write_png(file.c_str(), static_cast<int>(frame.width),
+                           static_cast<int>(frame.height), channels, pixels.data(),
+                           static_cast<int>(frame.width) * channels);
+        }
+        return folder;
+    }
+
     Simulator() {
         directory_ = (std::filesystem::temp_directory_path() / "vaxo-engine-bench").string();
         std::filesystem::create_directories(directory_);
@@ -171,6 +201,23 @@ void Memcpy(benchmark::State& state, const FrameSize& frame) {
         state.PauseTiming();
         buffer.reset();
         channel->engine->getImage(scratch.data());
+        state.ResumeTiming();
+    }
+    recordBytes(state, bytes);
+}
+
+// One frame of the simulator: a trigger, the frame written into a free DMA buffer and reported
+// to the engine, until the library is idle again; the test pattern, or images played in its
+// place. The fetch that hands the buffer back runs while the clock is stopped.
+void SimulatorFrame(benchmark::State& state, const FrameSize& frame, bool played) {
+    auto channel = Simulator::instance().open(frame, nullptr, played);
+    const std::uint64_t bytes = std::uint64_t{frame.width} * frame.height * frame.bytesPerPixel;
+    std::vector<unsigned char> host(bytes, 1);
+    for (auto _ : state) {
+        Simulator::instance().trigger();
+        Simulator::instance().waitIdle();
+        state.PauseTiming();
+        channel->engine->getImage(host.data());
         state.ResumeTiming();
     }
     recordBytes(state, bytes);
@@ -238,6 +285,15 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             if (fetch == seconds_.end() || copy == seconds_.end()) continue;
             std::printf("  %-14s %.2f\n", frame.name, copy->second / fetch->second);
         }
+        std::printf(
+            "\nPlayed images against the test pattern, one simulator frame (1.0 = as fast; target "
+            ">= 1.0):\n");
+        for (const FrameSize& frame : kFrames) {
+            const auto pattern = seconds_.find(std::string("SimulatorFrame/pattern/") + frame.name);
+            const auto played = seconds_.find(std::string("SimulatorFrame/played/") + frame.name);
+            if (pattern == seconds_.end() || played == seconds_.end()) continue;
+            std::printf("  %-14s %.2f\n", frame.name, pattern->second / played->second);
+        }
         if (!latenciesMicroseconds.empty()) {
             std::printf(
                 "\nWake-up latency, callback to waitForIntegration returning (target: median < 100 "
@@ -263,6 +319,15 @@ int main(int argc, char** argv) {
                                      FetchAndCopy, frame)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+    }
+    for (const FrameSize& frame : kFrames) {
+        for (const bool played : {false, true}) {
+            const std::string name =
+                std::string("SimulatorFrame/") + (played ? "played/" : "pattern/") + frame.name;
+            benchmark::RegisterBenchmark(name.c_str(), SimulatorFrame, frame, played)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
     }
     benchmark::RegisterBenchmark("WakeUpLatency", WakeUpLatency)
         ->Iterations(2000)

@@ -3,8 +3,15 @@
 # the header-only ones from the same packages (seen through a folder that shows only them, never
 # the Linux system headers), GoogleTest built from Debian's sources, zlib from mingw-w64, and the
 # C++ standard library in place of Boost.
+#
+# stb (Debian's libstb-dev) is used in its header-only form on both systems: the simulated
+# frame-grabber library decodes the images it plays with <stb/stb_image.h>.
 
 find_package(Threads REQUIRED)
+
+if(NOT EXISTS /usr/include/stb/stb_image.h)
+    message(FATAL_ERROR "/usr/include/stb/stb_image.h is missing: install libstb-dev")
+endif()
 
 if(NOT WIN32)
     find_package(Boost 1.74 REQUIRED COMPONENTS thread filesystem system chrono)
@@ -12,6 +19,8 @@ if(NOT WIN32)
     find_package(spdlog REQUIRED)
     find_package(CLI11 REQUIRED)
     find_package(PNG REQUIRED)
+    # In the system's include folder already.
+    add_library(stb::image INTERFACE IMPORTED GLOBAL)
     if(VAXO_BUILD_TESTS)
         find_package(GTest REQUIRED)
     endif()
@@ -20,10 +29,10 @@ endif()
 
 set(VAXO_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only/include)
 file(MAKE_DIRECTORY ${VAXO_HEADER_ONLY_DIR})
-foreach(folder nlohmann CLI spdlog fmt)
+foreach(folder nlohmann CLI spdlog fmt stb)
     if(NOT EXISTS /usr/include/${folder})
         message(FATAL_ERROR "/usr/include/${folder} is missing: install the Debian package that "
-                            "holds it (nlohmann-json3-dev, libcli11-dev, libspdlog-dev, libfmt-dev)")
+                            "holds it (nlohmann-json3-dev, libcli11-dev, libspdlog-dev, libfmt-dev, libstb-dev)")
     endif()
     file(CREATE_LINK /usr/include/${folder} ${VAXO_HEADER_ONLY_DIR}/${folder} SYMBOLIC)
 endforeach()
@@ -35,6 +44,7 @@ endfunction()
 vaxo_header_only_target(nlohmann_json::nlohmann_json)
 vaxo_header_only_target(CLI11::CLI11)
 vaxo_header_only_target(spdlog::spdlog)
+vaxo_header_only_target(stb::image)
 # Debian's spdlog is configured for an external fmt; both are used in their header-only form.
 set_target_properties(spdlog::spdlog PROPERTIES
     INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY;SPDLOG_FMT_EXTERNAL")

@@ -5,6 +5,7 @@ vaxo_packages=(
     cmake ninja-build g++
     libboost-thread-dev libboost-filesystem-dev libboost-system-dev libboost-chrono-dev
     libgtest-dev libgmock-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libpng-dev
+    libstb-dev
 )
 # Wanted but not needed: the build goes on without them when they cannot be installed.
 vaxo_optional_packages=(ccache)

@@ -17,6 +17,11 @@ typedef struct RvGrabber RvGrabber;  // as in rvlib5.h
 // Trigger modes of a DMA channel (also the values of its "TriggerMode" parameter).
 enum { RVSIM_FREE_RUN = 0, RVSIM_SOFTWARE_TRIGGER = 1, RVSIM_APPLET_DEFAULT = -1 };
 
+// Rv_AcquireEx of a channel that plays images refuses with this code when they cannot be played
+// (a file missing or not an image, images of mixed sizes, an image smaller than the window); the
+// simulator's log says why. Images beyond the channel's memory bound: RV_ERR_NOT_ENOUGH_MEMORY.
+enum { RVSIM_ERR_IMAGES_UNPLAYABLE = -2210 };
+
 typedef struct RvSimCounters {
     uint64_t framesDelivered;    // frames written into a buffer and reported, since the last start
     uint64_t framesLost;         // frames dropped for want of a free buffer, since the last start

@@ -7,6 +7,7 @@
 #include "sim/include/rvlib5_sim.h"
 #include "sim/rvlib5/JsonInteger.h"
 #include "sim/rvlib5/PixelFormat.h"
+#include "sim/rvlib5/PlaybackFrames.h"
 #include "sim/rvlib5/RvError.h"
 #include "sim/rvlib5/SystemServices.h"
 
@@ -21,8 +22,30 @@ int parseFormat(const nlohmann::json& value) {
     return format;
 }
 
-DmaDescription parseDma(const nlohmann::json& entry) {
+// "images": one path or an array of paths, each a file or a folder, relative to the
+// description's folder.
+std::string parseImages(const nlohmann::json& entry, const std::string& folder) {
+    const auto found = entry.find("images");
+    if (found == entry.end()) return std::string();
+    const nlohmann::json list = found->is_array() ? *found : nlohmann::json::array({*found});
+    std::string images;
+    for (const auto& item : list) {
+        const std::string path = item.get<std::string>();
+        if (path.empty() || path.find(PlaybackFrames::kSeparator) != std::string::npos) {
+            throw std::runtime_error("an image path is empty or holds '|'");
+        }
+        if (!images.empty()) images += PlaybackFrames::kSeparator;
+        images += SystemServices::pathInFolder(folder, path);
+    }
+    if (images.empty()) throw std::runtime_error("\"images\" names no image");
+    return images;
+}
+
+DmaDescription parseDma(const nlohmann::json& entry, const std::string& folder) {
     DmaDescription dma;
+    dma.images = parseImages(entry, folder);
+    const auto pictureNumbers = entry.find("pictureNumbers");
+    if (pictureNumbers != entry.end()) dma.pictureNumbers = pictureNumbers->get<bool>() ? 1 : 0;
     dma.maxWidth = jsonInteger(entry, "maxWidth", dma.maxWidth);
     dma.maxHeight = jsonInteger(entry, "maxHeight", dma.maxHeight);
     dma.geometry.width = jsonInteger<uint32_t>(entry.at("width"), "width");
@@ -40,7 +63,7 @@ DmaDescription parseDma(const nlohmann::json& entry) {
 
 }  // namespace
 
-AppletDescription AppletDescription::parse(const std::string& text) {
+AppletDescription AppletDescription::parse(const std::string& text, const std::string& folder) {
     AppletDescription applet;
     try {
         const nlohmann::json document = nlohmann::json::parse(text);
@@ -61,7 +84,7 @@ AppletDescription AppletDescription::parse(const std::string& text) {
             process.cameraPorts = jsonInteger(entry, "cameraPorts", 1);
             if (process.cameraPorts < 0) throw std::runtime_error("negative camera port count");
             for (const auto& dma : entry.value("dmas", nlohmann::json::array())) {
-                process.dmas.push_back(parseDma(dma));
+                process.dmas.push_back(parseDma(dma, folder));
             }
             applet.processes.push_back(process);
         }
@@ -96,14 +119,14 @@ AppletDescription AppletDescription::load(const std::string& path) {
             std::string description;
             switch (SystemServices::appletLibraryDescription(path, description)) {
                 case SystemServices::LibraryDescription::Exported:
-                    return parse(description);
+                    return parse(description, SystemServices::folderOf(path));
                 case SystemServices::LibraryDescription::None:
                     return libraryDefault();
                 case SystemServices::LibraryDescription::NotLoadable:
                     throw RvError(RV_ERR_INVALID_APPLET);
             }
         }
-        return parse(content);
+        return parse(content, SystemServices::folderOf(path));
     } catch (const std::runtime_error&) {
         throw RvError(RV_ERR_INVALID_APPLET);
     }

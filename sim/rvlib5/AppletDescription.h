@@ -13,6 +13,12 @@ struct DmaDescription {
     FrameGeometry geometry;
     uint32_t maxWidth = 8192;   // largest width and x offset + 1 the channel accepts
     uint32_t maxHeight = 8192;  // largest height and y offset + 1
+    // The images the channel plays in place of its test pattern (its "Images" parameter):
+    // entries separated by '|', each a file or a folder; empty: the test pattern.
+    std::string images;
+    // "PictureNumbers": 1 the frames carry their picture number, 0 they do not, -1 the test
+    // pattern does and played images do not.
+    int pictureNumbers = -1;
 };
 
 struct ProcessDescription {
@@ -31,8 +37,9 @@ struct AppletDescription {
     bool lacksDmaCount = false;      // parameter 3050 answers -2070
     std::vector<ProcessDescription> processes;
 
-    // Parses a description (JSON); throws std::runtime_error naming the problem.
-    static AppletDescription parse(const std::string& text);
+    // Parses a description (JSON); throws std::runtime_error naming the problem. Relative image
+    // paths are taken inside folder.
+    static AppletDescription parse(const std::string& text, const std::string& folder = "");
     // The description of an applet in library form that exports none: one process with one
     // camera port and one 1024 x 1024 Gray8 channel, free-running at 30 frames per second.
     static AppletDescription libraryDefault();

@@ -24,9 +24,12 @@ const ChannelParameters::Definition kCatalog[] = {
     {ChannelParameters::kPatternStep, "PatternStep", RV_PARAM_UINT64, true},
     {ChannelParameters::kChannelLabel, "ChannelLabel", RV_PARAM_STRING, true},
     {ChannelParameters::kPayloadSize, "PayloadSize", RV_PARAM_SIZE_T, false},
+    {ChannelParameters::kImages, "Images", RV_PARAM_STRING, true},
+    {ChannelParameters::kPictureNumbers, "PictureNumbers", RV_PARAM_INT, true},
 };
 
 constexpr std::size_t kMaxLabelLength = 255;
+constexpr std::size_t kMaxImagesLength = 32767;
 constexpr int64_t kMaxTimestampOffset = int64_t{1} << 62;
 
 bool isSigned(int type) { return type == RV_PARAM_INT || type == RV_PARAM_INT64; }
@@ -73,7 +76,9 @@ ChannelParameters::ChannelParameters(const DmaDescription& dma, double frameRate
       maxWidth_(dma.maxWidth),
       maxHeight_(dma.maxHeight),
       triggerMode_(triggerMode),
-      frameRate_(frameRate) {}
+      frameRate_(frameRate),
+      images_(dma.images),
+      pictureNumbers_(dma.pictureNumbers) {}
 
 std::size_t ChannelParameters::payloadSize() const {
     return std::size_t{geometry_.width} * geometry_.height *
@@ -100,6 +105,8 @@ ChannelParameters::Wide ChannelParameters::integer(int id) const {
             return patternStep_;
         case kPayloadSize:
             return payloadSize();
+        case kPictureNumbers:
+            return pictureNumbers_;
         default:
             throw RvError(RV_ERR_INVALID_PARAMETER);
     }
@@ -143,6 +150,10 @@ void ChannelParameters::storeInteger(int id, Wide value) {
             inRange(0, 65535);
             patternStep_ = static_cast<uint64_t>(value);
             break;
+        case kPictureNumbers:
+            inRange(-1, 1);
+            pictureNumbers_ = static_cast<int>(value);
+            break;
         default:
             throw RvError(RV_ERR_INVALID_PARAMETER);
     }
@@ -155,10 +166,14 @@ void ChannelParameters::storeDouble(int id, double value) {
 }
 
 void ChannelParameters::storeString(int id, const char* text) {
-    if (id != kChannelLabel) throw RvError(RV_ERR_INVALID_PARAMETER);
-    if (text == nullptr) throw RvError(RV_ERR_INVALID_PARAMETER);
-    if (std::strlen(text) > kMaxLabelLength) throw RvError(RV_ERR_INVALID_VALUE);
-    channelLabel_ = text;
+    if ((id != kChannelLabel && id != kImages) || text == nullptr) {
+        throw RvError(RV_ERR_INVALID_PARAMETER);
+    }
+    const std::size_t length = std::strlen(text);
+    if (length > (id == kImages ? kMaxImagesLength : kMaxLabelLength)) {
+        throw RvError(RV_ERR_INVALID_VALUE);
+    }
+    (id == kImages ? images_ : channelLabel_) = text;
 }
 
 void ChannelParameters::read32(int id, void* value) const {
@@ -274,7 +289,7 @@ void ChannelParameters::writeTyped(int id, const void* value, int type) {
 
 std::string ChannelParameters::text(int id) const {
     const Definition& definition = require(id);
-    if (definition.type == RV_PARAM_STRING) return channelLabel_;
+    if (definition.type == RV_PARAM_STRING) return id == kImages ? images_ : channelLabel_;
     if (definition.type == RV_PARAM_DOUBLE) {
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, frameRate_);

@@ -22,6 +22,8 @@ class ChannelParameters {
         kPatternStep = 5003,
         kChannelLabel = 5004,
         kPayloadSize = 5005,
+        kImages = 5006,
+        kPictureNumbers = 5007,
     };
 
     struct Definition {
@@ -55,6 +57,12 @@ class ChannelParameters {
     double frameRate() const { return frameRate_; }
     int64_t timestampOffset() const { return timestampOffset_; }
     uint64_t patternStep() const { return patternStep_; }
+    // The images the channel plays; empty: the test pattern.
+    const std::string& images() const { return images_; }
+    // Whether frames carry their picture number in their first 8 bytes.
+    bool writesPictureNumbers() const {
+        return pictureNumbers_ == 1 || (pictureNumbers_ == -1 && images_.empty());
+    }
 
   private:
     using Wide = __int128;
@@ -73,6 +81,8 @@ class ChannelParameters {
     int64_t timestampOffset_ = 0;
     uint64_t patternStep_ = 1;
     std::string channelLabel_;
+    std::string images_;
+    int pictureNumbers_;
 };
 
 }  // namespace rvsim

@@ -4,7 +4,9 @@
 
 #include "sim/rvlib5/FrameGenerator.h"
 #include "sim/rvlib5/MemoryHead.h"
+#include "sim/rvlib5/PlaybackFrames.h"
 #include "sim/rvlib5/RvError.h"
+#include "sim/rvlib5/SimLog.h"
 
 namespace rvsim {
 
@@ -17,16 +19,18 @@ constexpr std::chrono::microseconds kLastRecheck{1000};
 // Handed-back buffers that wake such a thread at once: half the ring, at most this many.
 constexpr std::size_t kMaxWakeBatch = 8;
 
+// Parameters fixed while the channel acquires: what its frames are made from.
 bool isGeometry(int id) {
     return id == RV_WIDTH || id == RV_HEIGHT || id == RV_XOFFSET || id == RV_YOFFSET ||
-           id == RV_FORMAT;
+           id == RV_FORMAT || id == ChannelParameters::kImages;
 }
 
 }  // namespace
 
-DmaChannel::DmaChannel(int dmaId, const DmaDescription& dma, double frameRate,
+DmaChannel::DmaChannel(int boardIndex, int dmaId, const DmaDescription& dma, double frameRate,
                        int appletTriggerMode, int triggerMode, uint64_t timestampFrequency)
-    : dmaId_(dmaId),
+    : boardIndex_(boardIndex),
+      dmaId_(dmaId),
       appletTriggerMode_(appletTriggerMode),
       timestampFrequency_(timestampFrequency),
       parameters_(dma, frameRate, triggerMode) {}
@@ -130,7 +134,7 @@ int DmaChannel::start(const std::shared_ptr<MemoryHead>& head, int64_t frameCoun
     if (status != RV_OK) return status;
     auto generator = std::make_shared<FrameGenerator>();
     try {
-        generator->prepare(parameters_.geometry());
+        prepare(*generator);
         counters_ = RvSimCounters{};
         pendingTriggers_ = 0;
         pendingErrors_.clear();
@@ -147,6 +151,31 @@ int DmaChannel::start(const std::shared_ptr<MemoryHead>& head, int64_t frameCoun
         throw;
     }
     return RV_OK;
+}
+
+// The test pattern, or the images of the "Images" setting, decoded now. Images that cannot be
+// played are refused with the reason in the simulator's log. With mutex_ held.
+void DmaChannel::prepare(FrameGenerator& generator) const {
+    const bool pictureNumbers = parameters_.writesPictureNumbers();
+    if (parameters_.images().empty()) {
+        generator.prepare(parameters_.geometry(), pictureNumbers);
+        return;
+    }
+    try {
+        generator.preparePlayback(
+            std::make_shared<const PlaybackFrames>(parameters_.images(), parameters_.geometry(),
+                                                   PlaybackFrames::kDefaultBound),
+            pictureNumbers);
+    } catch (const RvError& error) {
+        SimLog::write("board " + std::to_string(boardIndex_) + " DMA " + std::to_string(dmaId_) +
+                      ": cannot play images (error " + std::to_string(error.code()) +
+                      "): " + error.reason());
+        throw;
+    } catch (const std::bad_alloc&) {
+        SimLog::write("board " + std::to_string(boardIndex_) + " DMA " + std::to_string(dmaId_) +
+                      ": cannot play images: out of memory");
+        throw RvError(RV_ERR_NOT_ENOUGH_MEMORY);
+    }
 }
 
 int DmaChannel::stop(const MemoryHead* head) {

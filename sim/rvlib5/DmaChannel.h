@@ -28,8 +28,8 @@ class MemoryHead;
 // change, a batch of handed-back buffers) and waitIdle() callers.
 class DmaChannel {
   public:
-    DmaChannel(int dmaId, const DmaDescription& dma, double frameRate, int appletTriggerMode,
-               int triggerMode, uint64_t timestampFrequency);
+    DmaChannel(int boardIndex, int dmaId, const DmaDescription& dma, double frameRate,
+               int appletTriggerMode, int triggerMode, uint64_t timestampFrequency);
     ~DmaChannel();
     DmaChannel(const DmaChannel&) = delete;
     DmaChannel& operator=(const DmaChannel&) = delete;
@@ -73,9 +73,11 @@ class DmaChannel {
 
     void run(uint64_t runId, std::shared_ptr<MemoryHead> head,
              std::shared_ptr<FrameGenerator> generator, int64_t frameCount);
+    void prepare(FrameGenerator& generator) const;  // with mutex_ held
     uint64_t ticks(Clock::time_point time) const;
     bool idle() const;  // with mutex_ held
 
+    const int boardIndex_;
     const int dmaId_;
     const int appletTriggerMode_;
     const uint64_t timestampFrequency_;

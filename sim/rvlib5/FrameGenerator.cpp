@@ -8,18 +8,6 @@
 
 namespace rvsim {
 
-namespace {
-
-void put16(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t widen16(uint8_t value) { return static_cast<uint16_t>(value * 257); }
-uint32_t widen10(uint8_t value) { return (uint32_t{value} << 2) | (value >> 6); }
-
-}  // namespace
-
 uint8_t FrameGenerator::gray(uint32_t x, uint32_t y) { return static_cast<uint8_t>(x + y); }
 uint8_t FrameGenerator::red(uint32_t x, uint32_t) { return static_cast<uint8_t>(x); }
 uint8_t FrameGenerator::green(uint32_t, uint32_t y) { return static_cast<uint8_t>(y); }
@@ -28,39 +16,16 @@ uint8_t FrameGenerator::blue(uint32_t x, uint32_t y) {
 }
 
 void FrameGenerator::writePixel(uint8_t* pixel, uint32_t x, uint32_t y) const {
-    switch (geometry_.format) {
-        case RV_FORMAT_GRAY16:
-            put16(pixel, widen16(gray(x, y)));
-            break;
-        case RV_FORMAT_COL24:
-            pixel[0] = blue(x, y);
-            pixel[1] = green(x, y);
-            pixel[2] = red(x, y);
-            break;
-        case RV_FORMAT_COL32:
-            pixel[0] = blue(x, y);
-            pixel[1] = green(x, y);
-            pixel[2] = red(x, y);
-            pixel[3] = 255;
-            break;
-        case RV_FORMAT_COL30: {
-            uint64_t word = widen10(blue(x, y)) | (uint64_t{widen10(green(x, y))} << 10) |
-                            (uint64_t{widen10(red(x, y))} << 20);
-            for (int i = 0; i < 5; ++i) pixel[i] = static_cast<uint8_t>(word >> (8 * i));
-            break;
-        }
-        case RV_FORMAT_COL48:
-            put16(pixel, widen16(blue(x, y)));
-            put16(pixel + 2, widen16(green(x, y)));
-            put16(pixel + 4, widen16(red(x, y)));
-            break;
-        default:
-            pixel[0] = gray(x, y);
-            break;
-    }
+    PixelFormat::Components components;
+    components.gray = PixelFormat::widen(gray(x, y));
+    components.red = PixelFormat::widen(red(x, y));
+    components.green = PixelFormat::widen(green(x, y));
+    components.blue = PixelFormat::widen(blue(x, y));
+    PixelFormat::store(geometry_.format, components, pixel);
 }
 
-void FrameGenerator::prepare(const FrameGeometry& geometry) {
+void FrameGenerator::prepare(const FrameGeometry& geometry, bool pictureNumbers) {
+    pictureNumbers_ = pictureNumbers;
     geometry_ = geometry;
     bytesPerPixel_ = PixelFormat::bytesPerPixel(geometry.format);
     rowBytes_ = std::size_t{geometry.width} * bytesPerPixel_;
@@ -77,8 +42,29 @@ void FrameGenerator::prepare(const FrameGeometry& geometry) {
     }
 }
 
+void FrameGenerator::preparePlayback(std::shared_ptr<const PlaybackFrames> frames,
+                                     bool pictureNumbers) {
+    pictureNumbers_ = pictureNumbers;
+    frameSize_ = frames->frameSize();
+    playback_ = std::move(frames);
+}
+
 void FrameGenerator::write(uint8_t* destination, std::size_t capacity, int64_t pictureNumber,
                            uint64_t step) const {
+    if (playback_) {
+        playback_->write(destination, capacity, pictureNumber);
+    } else {
+        writePattern(destination, capacity, pictureNumber, step);
+    }
+    if (!pictureNumbers_) return;
+    const uint64_t number = static_cast<uint64_t>(pictureNumber);
+    for (std::size_t i = 0; i < 8 && i < capacity; ++i) {
+        destination[i] = static_cast<uint8_t>(number >> (8 * i));
+    }
+}
+
+void FrameGenerator::writePattern(uint8_t* destination, std::size_t capacity,
+                                  int64_t pictureNumber, uint64_t step) const {
     const uint64_t moved = static_cast<uint64_t>(pictureNumber > 0 ? pictureNumber - 1 : 0);
     const std::size_t shift = static_cast<std::size_t>((moved * step) % kPeriod);
     const uint8_t* source = band_.data() + shift * bytesPerPixel_;
@@ -87,10 +73,6 @@ void FrameGenerator::write(uint8_t* destination, std::size_t capacity, int64_t p
         const std::size_t count = std::min(rowBytes_, capacity - written);
         std::memcpy(destination + written, source + row * bandRowBytes_, count);
         written += count;
-    }
-    const uint64_t number = static_cast<uint64_t>(pictureNumber);
-    for (std::size_t i = 0; i < 8 && i < capacity; ++i) {
-        destination[i] = static_cast<uint8_t>(number >> (8 * i));
     }
 }
 

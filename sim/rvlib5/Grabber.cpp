@@ -7,6 +7,7 @@
 #include "sim/rvlib5/DmaChannel.h"
 #include "sim/rvlib5/MemoryHead.h"
 #include "sim/rvlib5/RvError.h"
+#include "sim/rvlib5/SystemServices.h"
 
 namespace rvsim {
 
@@ -29,6 +30,8 @@ Grabber::Grabber(int boardIndex, std::string appletPath, const AppletDescription
       lacksDmaCount_(applet.lacksDmaCount) {
     const int triggerMode =
         triggerModeOverride == RVSIM_APPLET_DEFAULT ? applet.triggerMode : triggerModeOverride;
+    // One folder for every channel that names no images of its own, without editing a file.
+    const std::string commonImages = SystemServices::environmentVariable("RVSIM_IMAGES");
     int cameraPorts = 0;
     for (const auto& description : applet.processes) {
         Process process;
@@ -36,10 +39,11 @@ Grabber::Grabber(int boardIndex, std::string appletPath, const AppletDescription
         process.firstCameraPort = cameraPorts;
         process.dmaCount = static_cast<int>(description.dmas.size());
         process.firstDma = static_cast<int>(channels_.size());
-        for (const auto& dma : description.dmas) {
+        for (DmaDescription dma : description.dmas) {
+            if (dma.images.empty()) dma.images = commonImages;
             channels_.push_back(std::make_unique<DmaChannel>(
-                static_cast<int>(channels_.size()), dma, applet.frameRate, applet.triggerMode,
-                triggerMode, timestampFrequency));
+                boardIndex, static_cast<int>(channels_.size()), dma, applet.frameRate,
+                applet.triggerMode, triggerMode, timestampFrequency));
         }
         cameraPorts += description.cameraPorts;
         processes_.push_back(process);

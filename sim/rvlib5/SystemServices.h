@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace rvsim {
 
@@ -22,6 +23,9 @@ class SystemServices {
     static std::string pathInFolder(const std::string& folder, const std::string& name);
     // Whole content of a regular file; false when it cannot be read.
     static bool readFile(const std::string& path, std::string& content);
+    // The names of the regular files in a folder, in no particular order; false when the path
+    // is not a folder that can be listed.
+    static bool folderFiles(const std::string& folder, std::vector<std::string>& names);
     // Whether file content is a shared library image (ELF on Linux, PE on Windows).
     static bool isSharedLibraryImage(const std::string& content);
     // Loads an applet library for a moment and copies the text of its exported description

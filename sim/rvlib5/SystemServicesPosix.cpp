@@ -43,6 +43,16 @@ bool SystemServices::readFile(const std::string& path, std::string& content) {
     return true;
 }
 
+bool SystemServices::folderFiles(const std::string& folder, std::vector<std::string>& names) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return false;
+    for (const auto& entry : entries) {
+        if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+    }
+    return true;
+}
+
 bool SystemServices::isSharedLibraryImage(const std::string& content) {
     return content.size() >= 4 && content.compare(0, 4,
                                                   "\x7f"

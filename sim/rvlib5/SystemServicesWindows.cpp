@@ -88,6 +88,21 @@ bool SystemServices::readFile(const std::string& path, std::string& content) {
     return true;
 }
 
+bool SystemServices::folderFiles(const std::string& folder, std::vector<std::string>& names) {
+    // Names in the system's code page, as every other path here, so that they reach
+    // readFile in the encoding they came in.
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA(pathInFolder(folder, "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.push_back(found.cFileName);
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return true;
+}
+
 bool SystemServices::isSharedLibraryImage(const std::string& content) {
     return content.size() >= 2 && content.compare(0, 2, "MZ") == 0;
 }

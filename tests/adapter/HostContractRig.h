@@ -4,10 +4,11 @@
 // the image attributes alone, with a guard page right after its last byte; a delivered image is
 // compared byte for byte with the simulator's test pattern of the picture it must be.
 //
-// Machine: board 0 (GigE type) with one applet of software-triggered channels on a 1024 x 1024
-// sensor, each channel in an applet process of its own (so that a start or stop of one moves
-// no other), channel n on library DMA n: 0 Gray8 64 x 48, 1 RGB30 64 x 48 (a format no host
-// code describes), 2 Gray8 640 x 480 (images of many pages).
+// Machine (unless a case gives processes of its own): board 0 (GigE type) with one applet of
+// software-triggered channels on a 1024 x 1024 sensor, each channel in an applet process of its
+// own (so that a start or stop of one moves no other), channel n on library DMA n: 0 Gray8
+// 64 x 48, 1 RGB30 64 x 48 (a format no host code describes), 2 Gray8 640 x 480 (images of many
+// pages).
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,19 @@ class HostContractRig : public ::testing::Test {
         "The described image is gone: acquisition was restarted or its buffers re-made since "
         "GetImageAttributes.";
 
-    HostContractRig() : root_({true, false, true}) {
+    HostContractRig()
+        : HostContractRig(dma("Gray8", 64, 48) + ", " + dma("RGB30", 64, 48) + ", " +
+                          dma("Gray8", 640, 480)) {}
+
+    // Another machine: the applet's processes (a JSON list's content), still software-triggered
+    // on board 0. The applet file lies in <root>/applets.
+    explicit HostContractRig(const std::string& processes) : root_({true, false, true}) {
         root_.writeFile("share/rvsim/boards.json", R"({"boards": [
   {"index": 0, "type": 2897, "name": "Orvex GEV", "information": "GigE board"}]})");
         setEnvironment("RVSIM_CONFIG", root_.path("share/rvsim/boards.json"));
-        const auto dma = [](const char* format, int width, int height) {
-            return std::string(R"({"dmas": [{"format": ")") + format + R"(", "width": )" +
-                   std::to_string(width) + R"(, "height": )" + std::to_string(height) +
-                   R"(, "maxWidth": 1024, "maxHeight": 1024}]})";
-        };
         root_.writeFile("applets/contract.bsx",
                         R"({"name": "Contract", "triggerMode": "software", "processes": [)" +
-                            dma("Gray8", 64, 48) + ", " + dma("RGB30", 64, 48) + ", " +
-                            dma("Gray8", 640, 480) + "]}");
+                            processes + "]}");
         for (int board = 0; board < 8; ++board) {
             unsetEnvironment("VAXO_ORVEX_APPLET_" + std::to_string(board));
         }
@@ -75,6 +76,17 @@ class HostContractRig : public ::testing::Test {
     Function control(const char* name) const {
         return controls_->get<Function>(name);
     }
+
+    // An applet process of one channel of this format and size on a 1024 x 1024 sensor, with
+    // more keys of the channel when given.
+    static std::string dma(const char* format, int width, int height,
+                           const std::string& more = "") {
+        return std::string(R"({"dmas": [{"format": ")") + format + R"(", "width": )" +
+               std::to_string(width) + R"(, "height": )" + std::to_string(height) +
+               R"(, "maxWidth": 1024, "maxHeight": 1024)" + more + "}]}";
+    }
+
+    const TempRuntimeRoot& root() const { return root_; }
 
     RvSimCounters counters(std::int32_t channel) const {
         RvSimCounters counts{};
@@ -100,10 +112,13 @@ class HostContractRig : public ::testing::Test {
         ASSERT_EQ(control<decltype(&RvSim_waitIdle)>("RvSim_waitIdle")(0, dma, 10000), 0);
     }
 
-    void setUp(std::uint64_t handle, std::uint32_t width, std::uint32_t height) {
+    void setUp(std::uint64_t handle, std::uint32_t width, std::uint32_t height,
+               std::uint32_t xOffset = 0, std::uint32_t yOffset = 0) {
         csAIK_CommonParams params{};
         params.width = width;
         params.height = height;
+        params.xOffset = xOffset;
+        params.yOffset = yOffset;
         ASSERT_EQ(host->SetupCommonParams(errstr, handle, &params), 0) << errstr;
     }
 
