@@ -26,6 +26,10 @@ std::shared_ptr<EnumerationFeature> makeEnumeration(const char* name, const char
 
 AcquisitionEngine::AcquisitionEngine() {
     coordinator_ = std::make_shared<BufferCoordinator>();
+    strategies_[kNewestOnly] = std::make_shared<NewestOnlyStrategy>();
+    strategies_[kOldestFirstOverwrite] = std::make_shared<OldestFirstOverwriteStrategy>();
+    strategies_[kOldestFirst] = std::make_shared<OldestFirstStrategy>(dmaPort_);
+    for (const auto& strategy : strategies_) strategy->setCoordinator(coordinator_);
     plainCopy_ = std::make_shared<NoTransformation>();
     planarCopy_ = std::make_shared<RGB8PackedToPlanar>();
     features_ = std::make_shared<FeatureContainer>();
@@ -55,8 +59,11 @@ AcquisitionEngine::AcquisitionEngine() {
 
 void AcquisitionEngine::setDmaPort(std::weak_ptr<DmaPort> dmaPort) {
     dmaPort_ = std::move(dmaPort);
-    // An OldestFirst strategy chosen before the port was known needs it for its lost count.
-    if (strategyInUse_ == kOldestFirst) applyStrategy();
+    // The OldestFirst strategy needs the port for its lost count.
+    auto oldestFirst = std::make_shared<OldestFirstStrategy>(dmaPort_);
+    oldestFirst->setCoordinator(coordinator_);
+    strategies_[kOldestFirst] = std::move(oldestFirst);
+    if (strategyInUse_ == kOldestFirst) strategy_.store(strategies_[kOldestFirst].get());
 }
 
 bool AcquisitionEngine::acquisitionRunning() const {
@@ -78,23 +85,15 @@ void AcquisitionEngine::applyStrategy() {
         strategyFeature_->setValue(strategyInUse_);
         throw AIKException("This feature cannot be modified during acquisition.");
     }
-    std::shared_ptr<AcquisitionStrategy> chosen;
-    switch (strategyFeature_->value) {
-        case kNewestOnly:
-            chosen = std::make_shared<NewestOnlyStrategy>();
-            strategyInUse_ = kNewestOnly;
-            break;
-        case kOldestFirst:
-            chosen = std::make_shared<OldestFirstStrategy>(dmaPort_);
-            strategyInUse_ = kOldestFirst;
-            break;
-        default:
-            chosen = std::make_shared<OldestFirstOverwriteStrategy>();
-            strategyInUse_ = kOldestFirstOverwrite;
-            break;
-    }
-    chosen->setCoordinator(coordinator_);
-    std::atomic_store(&strategy_, std::move(chosen));
+    StrategyNumber chosen = kOldestFirstOverwrite;
+    if (strategyFeature_->value == kNewestOnly) chosen = kNewestOnly;
+    if (strategyFeature_->value == kOldestFirst) chosen = kOldestFirst;
+    AcquisitionStrategy& strategy = *strategies_[chosen];
+    // Chosen again, a strategy starts afresh: no error of an earlier use, no loss reported yet.
+    strategy.setError(0);
+    strategy.acquisitionStarting();
+    strategyInUse_ = chosen;
+    strategy_.store(&strategy);
 }
 
 void AcquisitionEngine::applyTransformation() {
@@ -108,20 +107,18 @@ void AcquisitionEngine::applyTransformation() {
                                : kNoTransformation;
 }
 
-std::shared_ptr<AcquisitionStrategy> AcquisitionEngine::strategy() const {
-    return std::atomic_load(&strategy_);
-}
+AcquisitionStrategy& AcquisitionEngine::strategy() const { return *strategy_.load(); }
 
-void AcquisitionEngine::waitForIntegration() { strategy()->waitImage(kFetchTimeout); }
+void AcquisitionEngine::waitForIntegration() { strategy().waitImage(kFetchTimeout); }
 
 void AcquisitionEngine::getImage(void* destination) {
     if (destination == nullptr) throw AIKException("Pointer to raw memory is not valid");
-    const std::shared_ptr<AcquisitionStrategy> fetching = strategy();
+    AcquisitionStrategy& fetching = strategy();
     Description* described = ThreadDescriptions::find(*coordinator_);
     // The layout this thread was told of; taking the image uses its description up.
     const bool planar =
         described != nullptr && described->generation != 0 ? described->planar : isPlanar();
-    const TakenImage taken = fetching->takeImage(kFetchTimeout, described);
+    const TakenImage taken = fetching.takeImage(kFetchTimeout, described);
     const std::uint32_t format = taken.buffer->geometry.format;
     bool delivered = false;
     try {
@@ -133,7 +130,7 @@ void AcquisitionEngine::getImage(void* destination) {
         }
         PixelTransformation& copy =
             planar && HostPixelFormat::takesPlanes(format) ? *planarCopy_ : *plainCopy_;
-        copy.transform(static_cast<unsigned char*>(destination), taken.buffer);
+        copy.copy(static_cast<unsigned char*>(destination), *taken.buffer);
         delivered = true;
     } catch (...) {
         BufferAccess access(*coordinator_);
@@ -145,14 +142,14 @@ void AcquisitionEngine::getImage(void* destination) {
 }
 
 std::weak_ptr<Buffer> AcquisitionEngine::currentImage() {
-    return strategy()->getImage(kFetchTimeout);
+    return strategy().getImage(kFetchTimeout);
 }
 
 DescribedImage AcquisitionEngine::describeImage() {
     Description& record = ThreadDescriptions::of(coordinator_);
     // Read once: the layout the attributes give is the one this thread's fetch writes.
     const bool planar = isPlanar();
-    DescribedImage image = strategy()->describeImage(kFetchTimeout, record);
+    DescribedImage image = strategy().describeImage(kFetchTimeout, record);
     record.planar = planar;
     image.planar = planar;
     return image;
@@ -168,7 +165,7 @@ bool AcquisitionEngine::hasFreeBuffers() {
 }
 
 void AcquisitionEngine::newBuffer(std::weak_ptr<Buffer> buffer) {
-    strategy()->newBuffer(std::move(buffer));
+    strategy().newBuffer(std::move(buffer));
 }
 
 void AcquisitionEngine::dmaEvent(std::int64_t) {
@@ -191,9 +188,7 @@ void AcquisitionEngine::resetQueues(BufferAccess& access) {
 
 void AcquisitionEngine::buffersAllocated() {
     resetQueues();
-    const std::shared_ptr<AcquisitionStrategy> current = strategy();
-    current->setCoordinator(coordinator_);
-    current->setError(0);
+    strategy().setError(0);
 }
 
 void AcquisitionEngine::acquisitionStarting() {
@@ -203,9 +198,9 @@ void AcquisitionEngine::acquisitionStarting() {
         access.waitForCopies();
         resetQueues(access);
     }
-    const std::shared_ptr<AcquisitionStrategy> current = strategy();
-    current->setError(0);
-    current->acquisitionStarting();
+    AcquisitionStrategy& current = strategy();
+    current.setError(0);
+    current.acquisitionStarting();
 }
 
-void AcquisitionEngine::bufferStuck(std::int64_t code) { strategy()->setError(code); }
+void AcquisitionEngine::bufferStuck(std::int64_t code) { strategy().setError(code); }

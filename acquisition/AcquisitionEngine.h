@@ -24,10 +24,11 @@ class RecursiveMutexGuard;
 // "AcquisitionStrategy" and "Transformation".
 //
 // Threads: newBuffer and dmaEvent run on the frame-grabber library's acquisition thread; all
-// else on host threads. strategy_ is replaced only while acquisition is stopped, but a host
-// thread may replace it while another waits or fetches: it is swapped and read atomically, and
-// every call holds the one it uses for its whole duration. The transformation is a choice
-// between two fixed objects; a fetch uses the one its thread's description named.
+// else on host threads. The strategy and the transformation are each a choice between fixed
+// objects that live as long as the engine, changed only while acquisition is stopped; a host
+// thread may change them while another waits or fetches with the one it chose, so the choice is
+// an atomic pointer or number, read without a lock. A fetch uses the transformation its
+// thread's description named.
 class AcquisitionEngine : public DmaObserver {
   public:
     // Every host-facing wait: 7 ms in 100 ns units.
@@ -37,6 +38,7 @@ class AcquisitionEngine : public DmaObserver {
     AcquisitionEngine(const AcquisitionEngine&) = delete;
     AcquisitionEngine& operator=(const AcquisitionEngine&) = delete;
 
+    // Before the engine is shared with other threads.
     void setDmaPort(std::weak_ptr<DmaPort> dmaPort);
     std::shared_ptr<FeatureContainer> getFeatures() const { return features_; }
 
@@ -82,14 +84,16 @@ class AcquisitionEngine : public DmaObserver {
     std::unique_ptr<vaxo::templates::platform::RecursiveMutexGuard> holdControl() const;
     void applyStrategy();
     void applyTransformation();
-    std::shared_ptr<AcquisitionStrategy> strategy() const;
+    AcquisitionStrategy& strategy() const;
     // Empties the queues and puts the DMA port's ring on the free queue.
     void resetQueues();
     void resetQueues(BufferAccess& access);
 
     std::weak_ptr<DmaPort> dmaPort_;
     std::shared_ptr<BufferCoordinator> coordinator_;
-    std::shared_ptr<AcquisitionStrategy> strategy_;          // std::atomic_load / atomic_store only
+    // One of each strategy, by StrategyNumber; strategy_ points to the one in use.
+    std::shared_ptr<AcquisitionStrategy> strategies_[3];
+    std::atomic<AcquisitionStrategy*> strategy_{nullptr};
     std::atomic<int> strategyInUse_{kOldestFirstOverwrite};  // read by other host threads
     // Copies packed pixels as they are: images of formats no transformation applies to, and
     // RGB8 unless planes were selected.

@@ -11,11 +11,11 @@ namespace {
 
 namespace locking = vaxo::templates::platform::locking;
 
-// A future deadline in 100 ns units since 1970 as a time point of the same system clock;
+// A future deadline in 100 ns units since 1970 in nanoseconds of the same system clock;
 // deadlines beyond what nanoseconds can hold saturate (they lie centuries ahead).
-locking::SystemClock::time_point toTimePoint(std::int64_t deadline) {
+std::int64_t toNanoseconds(std::int64_t deadline) {
     constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max() / 100;
-    return locking::systemTimePoint(std::min(deadline, kLargest) * 100);
+    return std::min(deadline, kLargest) * 100;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ bool BufferAccess::lockBefore(std::int64_t deadline) {
     if (lock_.owns_lock()) return true;
     // A free mutex is taken without reading the clock; the clock matters only for a held one.
     if (!lock_.try_lock() && deadline > vaxo::templates::platform::systemTime100ns()) {
-        lock_.try_lock_until(toTimePoint(deadline));
+        lock_.try_lock_until(locking::lockTimePoint(toNanoseconds(deadline)));
     }
     return lock_.owns_lock();
 }
@@ -95,7 +95,7 @@ void BufferAccess::returnOldestReady() {
 void BufferAccess::waitForReady(std::int64_t deadline) {
     requireLock();
     if (vaxo::templates::platform::systemTime100ns() < deadline) {
-        coordinator_.condition_.wait_until(lock_, toTimePoint(deadline));
+        coordinator_.condition_.wait_until(lock_, locking::waitTimePoint(toNanoseconds(deadline)));
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-void NoTransformation::transform(unsigned char* destination, std::weak_ptr<Buffer> buffer) {
-    const std::shared_ptr<Buffer> live = lockBuffer(buffer);
-    if (live->size != 0) {
-        std::memcpy(destination, live->data, live->size);
+void NoTransformation::copy(unsigned char* destination, const Buffer& buffer) {
+    if (buffer.size != 0) {
+        std::memcpy(destination, buffer.data, buffer.size);
     }
 }

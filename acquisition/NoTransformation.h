@@ -5,5 +5,5 @@
 // Copies the buffer's bytes unchanged.
 class NoTransformation : public PixelTransformation {
   public:
-    void transform(unsigned char* destination, std::weak_ptr<Buffer> buffer) override;
+    void copy(unsigned char* destination, const Buffer& buffer) override;
 };

@@ -12,9 +12,7 @@ class PixelTransformation {
     virtual ~PixelTransformation() = default;
 
     // Throws std::runtime_error if the buffer no longer exists.
-    virtual void transform(unsigned char* destination, std::weak_ptr<Buffer> buffer) = 0;
-
-  protected:
-    // The live buffer behind a weak pointer, or std::runtime_error.
-    static std::shared_ptr<Buffer> lockBuffer(const std::weak_ptr<Buffer>& buffer);
+    void transform(unsigned char* destination, const std::weak_ptr<Buffer>& buffer);
+    // The same for a buffer the caller holds: the engine's fetch.
+    virtual void copy(unsigned char* destination, const Buffer& buffer) = 0;
 };

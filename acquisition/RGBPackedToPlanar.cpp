@@ -3,10 +3,8 @@
 #include "acquisition/PlanarConversion.h"
 
 template <typename Channel>
-void RGBPackedToPlanar<Channel>::transform(unsigned char* destination,
-                                           std::weak_ptr<Buffer> buffer) {
-    const std::shared_ptr<Buffer> live = lockBuffer(buffer);
-    rgb8PackedToPlanar(live->data, live->size, destination);
+void RGBPackedToPlanar<Channel>::copy(unsigned char* destination, const Buffer& buffer) {
+    rgb8PackedToPlanar(buffer.data, buffer.size, destination);
 }
 
 template class RGBPackedToPlanar<unsigned char>;

@@ -10,7 +10,7 @@ class RGBPackedToPlanar : public PixelTransformation {
 
   public:
     // Writes 3 * (size / 3) bytes; a trailing one or two bytes of the buffer are dropped.
-    void transform(unsigned char* destination, std::weak_ptr<Buffer> buffer) override;
+    void copy(unsigned char* destination, const Buffer& buffer) override;
 };
 
 extern template class RGBPackedToPlanar<unsigned char>;

@@ -1,5 +1,6 @@
 #include "adapter/AdapterSession.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,14 +13,24 @@ namespace {
 
 // The process-wide publication of the session. Never destroyed: a host thread may still be
 // inside an export while the process exits.
+//
+// Exports enter and leave without the mutex: they count themselves in, then read the published
+// session. A session is torn down only once it is retired (unpublished) and the count has come
+// down to zero after that, so an export that read it published is counted in until it leaves.
+// The count and the retirement are read and written with sequentially consistent order: the
+// last export to leave a retired session always sees that it was retired.
 struct Life {
     std::mutex mutex;
     // Told when a build or a teardown ended.
     std::condition_variable changed;
-    // All guarded by mutex.
-    std::shared_ptr<AdapterSession> published;
-    // The last session published, while any call still holds it.
-    std::weak_ptr<AdapterSession> held;
+    // Exports counted in, with or without a session to use.
+    std::atomic<std::uint64_t> inside{0};
+    // The session exports may use; written under mutex.
+    std::atomic<AdapterSession*> published{nullptr};
+    // The session is retired and waits for its last export to leave; written under mutex.
+    std::atomic<bool> retired{false};
+    // Guarded by mutex. The published or retired session.
+    std::shared_ptr<AdapterSession> session;
     // Sessions built or being built and not yet fully torn down: 0 or 1.
     unsigned sessions = 0;
     // A first open is building the session.
@@ -32,32 +43,64 @@ constexpr auto kLingerPatience = std::chrono::seconds(5);
 
 constexpr std::uint32_t kLevelWarning = 4;
 
-Life& life() {
-    static auto* instance = new Life();
-    return *instance;
+// Made when the library is loaded, before any export can run.
+Life& theLife = *new Life();
+
+Life& life() { return theLife; }
+
+// Under the mutex: the published session is retired, or a retired one published again.
+void retire(Life& state) {
+    state.published.store(nullptr);
+    state.retired.store(true);
+}
+
+void publish(Life& state, AdapterSession* session) {
+    state.retired.store(false);
+    state.published.store(session);
 }
 
 }  // namespace
 
-AdapterSession::Hold AdapterSession::hold(std::uint64_t handle) {
+AdapterSession* AdapterSession::enter() noexcept {
     Life& state = life();
-    std::lock_guard<std::mutex> guard(state.mutex);
-    Hold taken;
-    if (state.published) {
-        taken.session = state.published;
-        taken.channel = taken.session->registry_->findOpen(handle);
-    }
-    return taken;
+    state.inside.fetch_add(1);
+    AdapterSession* session = state.published.load();
+    // Even an export that found nothing counts itself out through leave(): the export that
+    // counted the last user of a retired session out may have seen it still counted in.
+    if (session == nullptr) leave();
+    return session;
 }
 
-std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
+void AdapterSession::leave() noexcept {
     Life& state = life();
-    builder = false;
+    if (state.inside.fetch_sub(1) == 1 && state.retired.load()) leaveRetired();
+}
+
+void AdapterSession::leaveRetired() noexcept {
+    Life& state = life();
+    std::shared_ptr<AdapterSession> doomed;
+    {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        // Another export may have come in since, or an open taken the session back: whoever
+        // counts out last tears down.
+        if (!state.retired.load() || state.inside.load() != 0) return;
+        state.retired.store(false);
+        doomed = std::move(state.session);
+    }
+    doomed.reset();  // the teardown, outside the lock; it tells the waiting openers
+}
+
+std::shared_ptr<AdapterSession> AdapterSession::beginOpening(AdapterSession*& session) {
+    Life& state = life();
+    session = nullptr;
     {
         std::unique_lock<std::mutex> guard(state.mutex);
         const auto patience = std::chrono::steady_clock::now() + kLingerPatience;
         for (;;) {
-            if (state.published) return state.published;
+            if ((session = state.published.load()) != nullptr) {
+                state.inside.fetch_add(1);
+                return nullptr;
+            }
             if (state.sessions == 0) break;
             if (state.building) {
                 state.changed.wait(guard);
@@ -65,25 +108,28 @@ std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
             }
             // The last release's session lingers while exports begun before it still run, or
             // is being torn down: the open gets a new one once it is gone. One that an export
-            // never lets go of (its thread ended inside it) is taken back instead.
+            // never leaves (its thread ended inside it) is taken back instead.
             if (std::chrono::steady_clock::now() < patience) {
                 state.changed.wait_until(guard, patience);
                 continue;
             }
-            if (std::shared_ptr<AdapterSession> held = state.held.lock()) {
-                state.published = held;
+            if (state.retired.load()) {
+                session = state.session.get();
+                publish(state, session);
+                state.inside.fetch_add(1);
                 guard.unlock();
-                held->warnTakenBack();
-                return held;
+                session->warnTakenBack();
+                return nullptr;
             }
             state.changed.wait(guard);  // being torn down: its end is told
         }
         ++state.sessions;
         state.building = true;
     }
-    builder = true;
     try {
-        return std::make_shared<AdapterSession>();
+        std::shared_ptr<AdapterSession> built = std::make_shared<AdapterSession>();
+        session = built.get();
+        return built;
     } catch (...) {
         std::lock_guard<std::mutex> guard(state.mutex);
         --state.sessions;
@@ -93,20 +139,21 @@ std::shared_ptr<AdapterSession> AdapterSession::beginOpening(bool& builder) {
     }
 }
 
-void AdapterSession::finishOpening(const std::shared_ptr<AdapterSession>& session, bool builder) {
+void AdapterSession::finishOpening(AdapterSession* session,
+                                   const std::shared_ptr<AdapterSession>& built) {
     Life& state = life();
     std::lock_guard<std::mutex> guard(state.mutex);
     const bool inUse = session->registry_ && session->registry_->openCount() != 0;
-    if (builder) {
+    if (built) {
         state.building = false;
         if (inUse) {
-            state.published = session;
-            state.held = session;
+            state.session = built;
+            publish(state, session);
         }
         // An unused session is torn down when the builder lets go of it.
         state.changed.notify_all();
-    } else if (!inUse && state.published == session) {
-        state.published.reset();  // the caller still holds it: no teardown under the lock
+    } else if (!inUse && state.published.load() == session) {
+        retire(state);  // the opener is counted in: its leave tears down
     }
 }
 
@@ -135,6 +182,10 @@ AdapterSession::~AdapterSession() {
     state.changed.notify_all();
 }
 
+std::shared_ptr<VideoChannel> AdapterSession::findOpen(std::uint64_t handle) const {
+    return registry_ ? registry_->findOpen(handle) : nullptr;
+}
+
 void AdapterSession::warnTakenBack() noexcept {
     if (logger_ == nullptr) return;
     try {
@@ -149,12 +200,9 @@ void AdapterSession::open(std::uint64_t handle) {
     Life& state = life();
     std::lock_guard<std::mutex> guard(state.mutex);
     registry_->open(handle);
-    // A builder publishes at its end. Any other opener holds a session that was published: a
-    // release beside this open may have unpublished it since, and it is taken back.
-    if (!state.published) {
-        std::shared_ptr<AdapterSession> held = state.held.lock();
-        if (held.get() == this) state.published = std::move(held);
-    }
+    // A builder publishes at its end. Any other opener is counted in to a session that was
+    // published: a release beside this open may have retired it since, and it is taken back.
+    if (state.retired.load() && state.session.get() == this) publish(state, this);
 }
 
 void AdapterSession::close(std::uint64_t handle) {
@@ -162,7 +210,6 @@ void AdapterSession::close(std::uint64_t handle) {
     std::lock_guard<std::mutex> guard(state.mutex);
     // Two releases of one handle on two threads: the second finds it closed.
     if (!registry_->close(handle)) throw AIKException("Invalid channelID");
-    // The calling export holds the session too, so this is never the last reference, whose
-    // teardown takes the lock.
-    if (registry_->openCount() == 0 && state.published.get() == this) state.published.reset();
+    // The calling export is counted in, so the teardown waits for its leave at least.
+    if (registry_->openCount() == 0 && state.published.load() == this) retire(state);
 }

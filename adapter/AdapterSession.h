@@ -14,30 +14,31 @@ class Logger;
 // What the exports share between the first GetVideoChannel and the last ReleaseVideoChannel:
 // the interface's logging and the channel registry with its boards.
 //
-// Every export holds the session for its whole call, taken under one short process-wide lock
-// together with its channel, so no export ever waits for another export's work. The release
-// that closes the last channel unpublishes the session; whichever call lets go of it last (that
-// release, or an export still running) tears it down. At most one session exists at a time: an
-// open waits while another thread's first open builds one, and while the last release's session
-// is still held by exports begun before that release or is being torn down (it takes such a
-// session back only when an export holds it for seconds, as one whose thread ended inside it
-// does).
+// Every export is counted in for its whole call while it uses the published session, so no
+// export ever waits for another export's work, and none takes a lock for it: entering and
+// leaving are an atomic count and a read of the published session. The release that closes the
+// last channel unpublishes (retires) the session; whichever call leaves it last (that release,
+// or an export still running) tears it down. At most one session exists at a time: an open
+// waits while another thread's first open builds one, and while the last release's session is
+// still used by exports begun before that release or is being torn down (it takes such a
+// session back only when an export stays in it for seconds, as one whose thread ended inside
+// it does).
 class AdapterSession {
   public:
-    // An export's hold: the published session, or null, and the open channel of the handle in
-    // it, or null.
-    struct Hold {
-        std::shared_ptr<AdapterSession> session;
-        std::shared_ptr<VideoChannel> channel;
-    };
-    static Hold hold(std::uint64_t handle);
+    // Counts the calling export in and gives it the published session, or null (nothing
+    // counted in) when none is published. Every non-null entry is matched by one leave().
+    static AdapterSession* enter() noexcept;
+    // Counts the calling export out; the last export out of a retired session tears it down.
+    static void leave() noexcept;
 
-    // GetVideoChannel's session: the published one, one taken back, or (builder set) a new one
-    // that the caller builds and publishes by finishOpening.
-    static std::shared_ptr<AdapterSession> beginOpening(bool& builder);
-    // The end of an open: a builder's session is published when a channel was opened in it;
-    // a session left without open channels is unpublished. Lets other openers go on.
-    static void finishOpening(const std::shared_ptr<AdapterSession>& session, bool builder);
+    // GetVideoChannel's session, set in session: the published one or one taken back, with
+    // the caller counted in (returns null); or a new one, which the caller owns (returns it),
+    // builds and publishes by finishOpening, without being counted in.
+    static std::shared_ptr<AdapterSession> beginOpening(AdapterSession*& session);
+    // The end of an open: a builder's session (built) is published when a channel was opened
+    // in it; a session left without open channels is retired. Lets other openers go on.
+    static void finishOpening(AdapterSession* session,
+                              const std::shared_ptr<AdapterSession>& built);
 
     // Made by beginOpening only (public for make_shared): the LogWrap, so that the rest of the
     // open is traced; without logging the session simply runs untraced.
@@ -54,15 +55,19 @@ class AdapterSession {
     // populates it from a new board set, once. Before anyone else sees the session.
     void build();
     ChannelRegistry& registry() { return *registry_; }
+    // The open channel of a handle, or null.
+    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
 
     // Opens the registered channel of a handle in this session (taking the session back when a
-    // release beside this open unpublished it); "Handle already exists" when it is open.
+    // release beside this open retired it); "Handle already exists" when it is open.
     void open(std::uint64_t handle);
-    // Closes a handle ("Invalid channelID" when it is not open); the session is unpublished when
+    // Closes a handle ("Invalid channelID" when it is not open); the session is retired when
     // it was the last open one.
     void close(std::uint64_t handle);
 
   private:
+    // Tears down the retired session once no export is counted in any more.
+    static void leaveRetired() noexcept;
     // Logs that an open takes this session back instead of building a new one.
     void warnTakenBack() noexcept;
 

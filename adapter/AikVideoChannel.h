@@ -27,7 +27,10 @@ class AikVideoChannel final : public VideoChannel {
     bool isValid() override { return true; }
     std::weak_ptr<FeatureContainer> featureContainer() override { return features_; }
 
-    void setEngine(std::shared_ptr<AcquisitionEngine> engine) { engine_ = std::move(engine); }
+    void setEngine(std::shared_ptr<AcquisitionEngine> engine) {
+        engine_ = std::move(engine);
+        setEngineInUse(engine_.get());
+    }
     void setDmaPort(std::weak_ptr<DmaPort> dma) { dma_ = std::move(dma); }
     void setAppletProcess(std::weak_ptr<AppletProcess> process) { process_ = std::move(process); }
     void setBoard(std::weak_ptr<BoardWrapper> board) { board_ = std::move(board); }

@@ -1,6 +1,5 @@
 #include "adapter/ChannelRegistry.h"
 
-#include <iterator>
 #include <stdexcept>
 
 #include "adapter/BoardContainer.h"
@@ -22,31 +21,40 @@ void ChannelRegistry::populate() {
 }
 
 std::uint64_t ChannelRegistry::add(const std::shared_ptr<VideoChannel>& channel) {
-    const std::uint64_t handle = ++lastHandle_;
-    channels_[handle] = channel;
-    return handle;
+    auto entry = std::make_unique<Entry>();
+    entry->channel = channel;
+    channels_.push_back(std::move(entry));
+    return channels_.size();
 }
 
-std::map<std::uint64_t, std::weak_ptr<VideoChannel>>::const_iterator ChannelRegistry::entryAt(
-    std::int32_t index) const {
+ChannelRegistry::Entry* ChannelRegistry::entryOf(std::uint64_t handle) const {
+    if (handle == 0 || handle > channels_.size()) return nullptr;
+    return channels_[handle - 1].get();
+}
+
+const ChannelRegistry::Entry& ChannelRegistry::entryAt(std::int32_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= channels_.size()) {
         throw std::runtime_error("index is not valid");
     }
-    return std::next(channels_.begin(), index);
+    return *channels_[static_cast<std::size_t>(index)];
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::channelAt(std::int32_t index) const {
-    return entryAt(index)->second.lock();
+    return entryAt(index).channel.lock();
 }
 
-std::uint64_t ChannelRegistry::handleAt(std::int32_t index) const { return entryAt(index)->first; }
+std::uint64_t ChannelRegistry::handleAt(std::int32_t index) const {
+    entryAt(index);
+    return static_cast<std::uint64_t>(index) + 1;
+}
 
 std::shared_ptr<VideoChannel> ChannelRegistry::open(std::uint64_t handle) {
-    if (openChannels_.count(handle) != 0) throw AIKException("Handle already exists");
-    auto registered = channels_.find(handle);
-    if (registered == channels_.end()) throw AIKException("Channel does not exits");
-    openChannels_[handle] = registered->second;
-    return registered->second.lock();
+    Entry* entry = entryOf(handle);
+    if (entry != nullptr && entry->open.load()) throw AIKException("Handle already exists");
+    if (entry == nullptr) throw AIKException("Channel does not exits");
+    entry->open.store(true);
+    ++openCount_;
+    return entry->channel.lock();
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) const {
@@ -56,11 +64,18 @@ std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) cons
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::findOpen(std::uint64_t handle) const {
-    auto found = openChannels_.find(handle);
+    const Entry* entry = entryOf(handle);
     // A channel whose owner is gone cannot be driven any more.
-    return found == openChannels_.end() ? nullptr : found->second.lock();
+    if (entry == nullptr || !entry->open.load(std::memory_order_acquire)) return nullptr;
+    return entry->channel.lock();
 }
 
-bool ChannelRegistry::close(std::uint64_t handle) { return openChannels_.erase(handle) != 0; }
+bool ChannelRegistry::close(std::uint64_t handle) {
+    Entry* entry = entryOf(handle);
+    if (entry == nullptr || !entry->open.load()) return false;
+    entry->open.store(false);
+    --openCount_;
+    return true;
+}
 
-std::size_t ChannelRegistry::openCount() const { return openChannels_.size(); }
+std::size_t ChannelRegistry::openCount() const { return openCount_; }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <vector>
 
 class BoardContainer;
 class VideoChannel;
 
 // Numbers the channels 1, 2, 3, ... in registration order and records which of them the host
-// holds open. Holds channels weakly; the board set owns them. Owned by the adapter's session,
-// whose lock guards the open channels; the channels themselves are only added before the
-// session is published.
+// holds open. Holds channels weakly; the board set owns them. Owned by the adapter's session:
+// channels are only added before the session is published, opened and closed under the
+// session's lock, and found by every export without a lock.
 class ChannelRegistry {
   public:
     // Initialises the frame-grabber library; the registry starts empty.
@@ -28,7 +29,7 @@ class ChannelRegistry {
     // The open channel of a handle; "Invalid channelID" when it is not open or its owner is
     // gone.
     std::shared_ptr<VideoChannel> lookup(std::uint64_t handle) const;
-    // The same without the failure: null for a handle lookup() refuses.
+    // The same without the failure: null for a handle lookup() refuses. Any thread.
     std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
     // Whether the handle was open.
     bool close(std::uint64_t handle);
@@ -39,12 +40,16 @@ class ChannelRegistry {
     void populate();
 
   private:
-    std::map<std::uint64_t, std::weak_ptr<VideoChannel>>::const_iterator entryAt(
-        std::int32_t index) const;
+    struct Entry {
+        std::weak_ptr<VideoChannel> channel;
+        std::atomic<bool> open{false};
+    };
+    // The entry of a handle, or null.
+    Entry* entryOf(std::uint64_t handle) const;
+    const Entry& entryAt(std::int32_t index) const;
 
     std::shared_ptr<BoardContainer> boards_;  // owns every board and channel
-    std::uint64_t lastHandle_ = 0;
-    // Handles grow with registration, so the map's order is registration order.
-    std::map<std::uint64_t, std::weak_ptr<VideoChannel>> channels_;
-    std::map<std::uint64_t, std::weak_ptr<VideoChannel>> openChannels_;
+    // In registration order: handle n is entry n - 1.
+    std::vector<std::unique_ptr<Entry>> channels_;
+    std::size_t openCount_ = 0;
 };

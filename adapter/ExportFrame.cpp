@@ -29,15 +29,22 @@ ExportFrame::ExportFrame(const char* exportName, int sourceLine, char* errstr,
                          std::uint32_t* acqResult)
     : exportName_(exportName), sourceLine_(sourceLine), errstr_(errstr), acqResult_(acqResult) {}
 
+ExportFrame::~ExportFrame() {
+    channel_.reset();
+    if (counted_) AdapterSession::leave();
+}
+
 void ExportFrame::holdSession(std::uint64_t handle) noexcept {
-    AdapterSession::Hold taken = AdapterSession::hold(handle);
-    session_ = std::move(taken.session);
-    channel_ = std::move(taken.channel);
+    session_ = AdapterSession::enter();
+    if (session_ == nullptr) return;
+    counted_ = true;
+    channel_ = session_->findOpen(handle);
 }
 
 bool ExportFrame::beginOpening() noexcept {
     try {
-        session_ = AdapterSession::beginOpening(builder_);
+        built_ = AdapterSession::beginOpening(session_);
+        counted_ = !built_;
         return true;
     } catch (const std::exception& failure) {
         onFailure(failure.what());
@@ -47,7 +54,7 @@ bool ExportFrame::beginOpening() noexcept {
     return false;
 }
 
-void ExportFrame::finishOpening() noexcept { AdapterSession::finishOpening(session_, builder_); }
+void ExportFrame::finishOpening() noexcept { AdapterSession::finishOpening(session_, built_); }
 
 const std::shared_ptr<VideoChannel>& ExportFrame::channel() const {
     if (!channel_) throw AIKException("Invalid channelID");
@@ -55,7 +62,7 @@ const std::shared_ptr<VideoChannel>& ExportFrame::channel() const {
 }
 
 ChannelRegistry& ExportFrame::registry() {
-    if (builder_) session_->build();
+    if (built_) session_->build();
     return session_->registry();
 }
 
@@ -64,7 +71,7 @@ void ExportFrame::openChannel(std::uint64_t handle) { session_->open(handle); }
 void ExportFrame::closeChannel(std::uint64_t handle) { session_->close(handle); }
 
 vaxo::tools::logging::Logger* ExportFrame::logger() const {
-    return session_ ? session_->logger() : nullptr;
+    return session_ != nullptr ? session_->logger() : nullptr;
 }
 
 void ExportFrame::require(const void* pointer, const char* text) {
@@ -77,19 +84,32 @@ void ExportFrame::copyText(char* destination, const char* text) {
     destination[length] = '\0';
 }
 
+// Whether the export's traces are written: on every call, so the record is built elsewhere.
+bool ExportFrame::tracing() const noexcept {
+    vaxo::tools::logging::Logger* logger = this->logger();
+    try {
+        return logger != nullptr && logger->isEnabled(kTrace);
+    } catch (...) {
+        return false;
+    }
+}
+
 void ExportFrame::traceEntry() noexcept {
-    quietly([&] {
-        if (auto* logger = this->logger()) {
-            VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_, "Enter " << exportName_);
-        }
-    });
+    if (tracing()) writeTrace("Enter", nullptr);
 }
 
 void ExportFrame::traceExit(std::int32_t status) noexcept {
+    if (tracing()) writeTrace("Leave", &status);
+}
+
+void ExportFrame::writeTrace(const char* what, const std::int32_t* status) noexcept {
     quietly([&] {
-        if (auto* logger = this->logger()) {
+        vaxo::tools::logging::Logger* logger = this->logger();
+        if (status == nullptr) {
+            VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_, what << " " << exportName_);
+        } else {
             VAXO_LOG_AT(logger, kTrace, kSourceFile, sourceLine_,
-                        "Leave " << exportName_ << ": " << status);
+                        what << " " << exportName_ << ": " << *status);
         }
     });
 }

@@ -21,14 +21,19 @@ class Logger;
 //
 // The registry and the LogWrap live in the adapter's session between a GetVideoChannel and the
 // last ReleaseVideoChannel. A host may still call from another thread while those two run (a
-// display thread polling while the job closes), so every export holds the session, and the
-// channel of its handle, for its whole call; it never waits for another export.
+// display thread polling while the job closes), so every export is counted in to the session,
+// and holds the channel of its handle, for its whole call; it never waits for another export.
 class ExportFrame {
   public:
     // sourceLine: the export's own line (__LINE__), which its trace records carry.
     // acqResult: the export's acquisition-result pointer, or null for exports without one.
     ExportFrame(const char* exportName, int sourceLine, char* errstr,
                 std::uint32_t* acqResult = nullptr);
+    // Lets go of the channel, then counts the export out of its session: the last export out of
+    // a released session tears it down, after its exit trace.
+    ~ExportFrame();
+    ExportFrame(const ExportFrame&) = delete;
+    ExportFrame& operator=(const ExportFrame&) = delete;
 
     // An export on an open channel: work(frame) finds the channel of the handle through
     // frame.channel().
@@ -104,6 +109,9 @@ class ExportFrame {
     // Tracing and logging set-up never decide an export's status: what they throw is dropped.
     void traceEntry() noexcept;
     void traceExit(std::int32_t status) noexcept;
+    bool tracing() const noexcept;
+    // The trace record "<what> <export>" or, with a status, "<what> <export>: <status>".
+    [[gnu::cold]] void writeTrace(const char* what, const std::int32_t* status) noexcept;
     void onPending(const Pending& pending) noexcept;
     void onFailure(const char* text) noexcept;
 
@@ -111,9 +119,11 @@ class ExportFrame {
     int sourceLine_;
     char* errstr_;
     std::uint32_t* acqResult_;
-    // Released when the frame ends, the channel first: the last holder of an unpublished
-    // session tears it down.
-    std::shared_ptr<AdapterSession> session_;
+    // The session the export uses, or null.
+    AdapterSession* session_ = nullptr;
+    // Whether the export is counted in to session_ (every export but a first open).
+    bool counted_ = false;
+    // A first open's own new session, until it is published or torn down.
+    std::shared_ptr<AdapterSession> built_;
     std::shared_ptr<VideoChannel> channel_;
-    bool builder_ = false;
 };

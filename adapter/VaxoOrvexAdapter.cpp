@@ -25,13 +25,25 @@ constexpr std::int32_t kDescriptorWithFeatureEntries = 608;
 constexpr std::int32_t kAttributesWithTimestamp = 44;
 constexpr std::uint32_t kLevelWarning = 4;
 
+constexpr const char* kEngine = "acquisition engine";
+
+[[noreturn]] void failGone(const char* what) {
+    throw AIKException(std::string("The ") + what + " of this channel no longer exists.");
+}
+
 // A strong reference for the rest of the call to what a channel refers to weakly.
 template <typename T>
 std::shared_ptr<T> lockOrFail(const std::weak_ptr<T>& weak, const char* what) {
     std::shared_ptr<T> locked = weak.lock();
-    if (!locked)
-        throw AIKException(std::string("The ") + what + " of this channel no longer exists.");
+    if (!locked) failGone(what);
     return locked;
+}
+
+// The engine of a channel for the image exports, which the channel keeps for its whole life.
+AcquisitionEngine& engineOf(const VideoChannel& channel) {
+    AcquisitionEngine* engine = channel.engineInUse();
+    if (engine == nullptr) failGone(kEngine);
+    return *engine;
 }
 
 // A channel's feature table, used under the channel's feature mutex until the end of the
@@ -124,9 +136,7 @@ void setupGeometry(VideoChannel& channel, const csAIK_CommonParams& params,
 // Describes the image the host will get next: the geometry its ring was made for, not values
 // written to the library behind the ring's back, so that GetImage writes exactly these bytes.
 void fillAttributes(VideoChannel& channel, csAIK_ImageAttributes& attributes) {
-    std::shared_ptr<AcquisitionEngine> engine =
-        lockOrFail(channel.acquisitionEngine(), "acquisition engine");
-    const DescribedImage image = engine->describeImage();
+    const DescribedImage image = engineOf(channel).describeImage();
     const ImageGeometry& geometry = image.geometry;
     attributes.width = geometry.width;
     attributes.height = geometry.height;
@@ -186,8 +196,7 @@ int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResul
         .run(handle, [&](ExportFrame& frame) {
             ExportFrame::require(acqResult, kInvalidResult);
             *acqResult = 0;
-            const std::shared_ptr<VideoChannel>& channel = frame.channel();
-            lockOrFail(channel->acquisitionEngine(), "acquisition engine")->getImage(memory);
+            engineOf(*frame.channel()).getImage(memory);
         });
 }
 
@@ -199,7 +208,7 @@ int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
             const std::shared_ptr<VideoChannel>& channel = frame.channel();
             std::shared_ptr<DmaPort> port = lockOrFail(channel->dmaPort(), "DMA port");
             if (!port->isRunning()) throw AIKException("Acquisition is not running");
-            lockOrFail(channel->acquisitionEngine(), "acquisition engine")->waitForIntegration();
+            engineOf(*channel).waitForIntegration();
         });
 }
 

@@ -27,9 +27,16 @@ class VideoChannel {
     // one channel side by side, and features have no lock of their own.
     vaxo::templates::platform::RecursiveMutex& featureMutex() { return featureMutex_; }
 
+    // The engine acquisitionEngine() refers to, for the image exports on every frame without
+    // locking a weak pointer: the channel holds it for its whole life. Null without one.
+    AcquisitionEngine* engineInUse() const { return engineInUse_; }
+
   protected:
     ~VideoChannel() = default;
+    // Set once, while the channel is assembled, by a channel that owns its engine.
+    void setEngineInUse(AcquisitionEngine* engine) { engineInUse_ = engine; }
 
   private:
     vaxo::templates::platform::RecursiveMutex featureMutex_;
+    AcquisitionEngine* engineInUse_ = nullptr;
 };

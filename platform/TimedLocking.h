@@ -1,46 +1,53 @@
 #pragma once
 
-// The timed mutex, condition variable and system-clock time points of the buffer lock. Linux
-// builds use Boost.Thread; Windows builds use the standard library's equivalents, since there is
-// no Windows build of Boost.Thread to link.
+// The timed mutex, condition variable and system-clock time points of the buffer lock.
+//
+// The mutex is the standard library's timed mutex, a single system mutex on both systems.
+// (Boost.Thread's timed mutex on Linux is a mutex and a condition variable, since its library
+// clock is monotonic and the system's timed lock is not: two lock acquisitions and a signal for
+// every hold of the lock, on every frame.) The condition variable is Boost.Thread's on Linux and
+// the standard library's on Windows, where there is no Windows build of Boost.Thread to link.
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #ifdef _WIN32
-#include <chrono>
 #include <condition_variable>
-#include <mutex>
 #else
 #include <boost/chrono/system_clocks.hpp>
 #include <boost/thread/condition_variable.hpp>
-#include <boost/thread/lock_types.hpp>
-#include <boost/thread/mutex.hpp>
 #endif
 
 namespace vaxo::templates::platform::locking {
 
-#ifdef _WIN32
 using TimedMutex = std::timed_mutex;
-using ConditionVariableAny = std::condition_variable_any;
 template <class Mutex>
 using UniqueLock = std::unique_lock<Mutex>;
-using SystemClock = std::chrono::system_clock;
 using std::defer_lock;
-namespace chrono = std::chrono;
+
+#ifdef _WIN32
+using ConditionVariableAny = std::condition_variable_any;
+using WaitClock = std::chrono::system_clock;
+namespace waitChrono = std::chrono;
 #else
-using TimedMutex = boost::timed_mutex;
 using ConditionVariableAny = boost::condition_variable_any;
-template <class Mutex>
-using UniqueLock = boost::unique_lock<Mutex>;
-using SystemClock = boost::chrono::system_clock;
-using boost::defer_lock;
-namespace chrono = boost::chrono;
+using WaitClock = boost::chrono::system_clock;
+namespace waitChrono = boost::chrono;
 #endif
 
-// The time point of the system clock that lies the given nanoseconds after 1970.
-inline SystemClock::time_point systemTimePoint(std::int64_t nanosecondsSince1970) {
-    return SystemClock::time_point(chrono::duration_cast<SystemClock::duration>(
-        chrono::nanoseconds(nanosecondsSince1970)));
+// The time point of the system clock that lies the given nanoseconds after 1970, for a timed
+// lock of the mutex.
+inline std::chrono::system_clock::time_point lockTimePoint(std::int64_t nanosecondsSince1970) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(nanosecondsSince1970)));
+}
+
+// The same time point for a wait on the condition variable.
+inline WaitClock::time_point waitTimePoint(std::int64_t nanosecondsSince1970) {
+    return WaitClock::time_point(waitChrono::duration_cast<WaitClock::duration>(
+        waitChrono::nanoseconds(nanosecondsSince1970)));
 }
 
 }  // namespace vaxo::templates::platform::locking

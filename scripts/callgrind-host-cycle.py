@@ -34,7 +34,7 @@ LOCK = re.compile(
     r"(@.*)?$")
 WAKE = re.compile(r"^_*pthread_cond_(signal|broadcast)(@.*)?$")
 COPY_CALLEE = re.compile(r"(memcpy|memmove)")
-COPY_CALLER = re.compile(r"Transformation::transform\(|PlanarConversion")
+COPY_CALLER = re.compile(r"Transformation::(transform|copy)\(|PlanarConversion")
 
 NAME = re.compile(r"^(ob|cob|fl|fi|fe|cfi|cfl|fn|cfn)=(?:\((\d+)\))?(?: ?(.*))?$")
 SPACE = {"ob": "ob", "cob": "ob", "fl": "fl", "fi": "fl", "fe": "fl", "cfi": "fl", "cfl": "fl",
