@@ -11,8 +11,7 @@ using vaxo::templates::platform::deadlineAfter;
 void AcquisitionStrategy::setError(std::int64_t code) { errorCode_.store(code); }
 
 void AcquisitionStrategy::setCoordinator(std::shared_ptr<BufferCoordinator> coordinator) {
-    // Set again whenever the ring is re-made, maybe while a host thread waits: the same
-    // coordinator is not written again.
+    // The same coordinator is not written again, should a host thread be waiting on it.
     if (coordinator_ != coordinator) coordinator_ = std::move(coordinator);
 }
 

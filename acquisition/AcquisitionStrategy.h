@@ -13,8 +13,8 @@
 class BufferAccess;
 
 // Decides, for every filled buffer the DMA port reports, whether it is queued for the host and
-// which older images are given up, and how the host's fetch waits. Replaced as a whole by the
-// engine, only while acquisition is stopped.
+// which older images are given up, and how the host's fetch waits. The engine keeps one of each
+// and chooses the one in use, only while acquisition is stopped.
 //
 // Threads: newBuffer runs on the frame-grabber library's acquisition thread; waitImage and
 // getImage on the host's threads. Both sides work on the queues under the coordinator's mutex.
