@@ -51,7 +51,7 @@ TakenImage AcquisitionStrategy::takeImage(std::int64_t timeout, Description* des
         // run may not fit, so none is delivered in its place.
         if (generation != access.generation()) throw AIKException(kDescribedImageGone);
     }
-    if (access.getCurrent().expired()) throw Pending("No image arrived within the given timeout.");
+    if (access.currentExpired()) throw Pending("No image arrived within the given timeout.");
     return access.takeForCopy();
 }
 
@@ -64,7 +64,7 @@ void AcquisitionStrategy::awaitCurrent(BufferAccess& access, std::int64_t timeou
         deadline = deadlineAfter(timeout);
         if (!access.lockBefore(deadline)) throw Pending("Cannot lock BufferAccess.");
     }
-    if (access.getCurrent().expired()) {
+    if (access.currentExpired()) {
         if (access.readyQueue().empty()) {
             if (deadline == 0) deadline = deadlineAfter(timeout);
             access.waitForReady(deadline);

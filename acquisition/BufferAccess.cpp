@@ -70,11 +70,12 @@ void BufferAccess::moveToReady(const std::weak_ptr<Buffer>& buffer) {
 
 void BufferAccess::returnToFree(const std::weak_ptr<Buffer>& buffer) {
     const std::shared_ptr<Buffer> live = buffer.lock();
-    if (!live) {
-        return;
-    }
+    if (live) returnLiveToFree(live);
+}
+
+void BufferAccess::returnLiveToFree(const std::shared_ptr<Buffer>& live) {
     // Queued before release runs, so a throwing release cannot lose the buffer.
-    coordinator_.freeQueue_.push(buffer);
+    coordinator_.freeQueue_.push(live);
     live->release(live.get());
 }
 
@@ -109,6 +110,11 @@ std::weak_ptr<Buffer> BufferAccess::getCurrent() const {
     return coordinator_.current_;
 }
 
+bool BufferAccess::currentExpired() const {
+    requireLock();
+    return coordinator_.current_.expired();
+}
+
 void BufferAccess::releaseCurrent() {
     requireLock();
     const std::weak_ptr<Buffer> current = std::move(coordinator_.current_);
@@ -136,7 +142,7 @@ void BufferAccess::finishCopy(const TakenImage& taken, bool delivered) {
         coordinator_.current_ = taken.buffer;
         return;
     }
-    returnToFree(taken.buffer);
+    returnLiveToFree(taken.buffer);
 }
 
 void BufferAccess::waitForCopies() {

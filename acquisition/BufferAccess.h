@@ -52,6 +52,9 @@ class BufferAccess {
     // Makes the oldest ready buffer current; the previous current is dropped.
     void takeCurrent();
     std::weak_ptr<Buffer> getCurrent() const;
+    // Whether there is no live current buffer; the same as getCurrent().expired() without the
+    // copy.
+    bool currentExpired() const;
     // Puts the current buffer back on the free queue, empties current and gives the buffer back
     // to the DMA port. Nothing when there is no live current buffer.
     void releaseCurrent();
@@ -77,6 +80,8 @@ class BufferAccess {
     void resetFrom(const List& buffers);
     // Puts a popped buffer back on the free queue and releases it; an expired one is dropped.
     void returnToFree(const std::weak_ptr<Buffer>& buffer);
+    // The same for a buffer the caller holds.
+    void returnLiveToFree(const std::shared_ptr<Buffer>& live);
     void requireLock() const;
 
     BufferCoordinator& coordinator_;

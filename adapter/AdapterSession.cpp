@@ -182,10 +182,6 @@ AdapterSession::~AdapterSession() {
     state.changed.notify_all();
 }
 
-std::shared_ptr<VideoChannel> AdapterSession::findOpen(std::uint64_t handle) const {
-    return registry_ ? registry_->findOpen(handle) : nullptr;
-}
-
 void AdapterSession::warnTakenBack() noexcept {
     if (logger_ == nullptr) return;
     try {

@@ -56,7 +56,9 @@ class AdapterSession {
     void build();
     ChannelRegistry& registry() { return *registry_; }
     // The open channel of a handle, or null.
-    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
+    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const {
+        return registry_ ? registry_->findOpen(handle) : nullptr;
+    }
 
     // Opens the registered channel of a handle in this session (taking the session back when a
     // release beside this open retired it); "Handle already exists" when it is open.
