@@ -167,15 +167,17 @@ void DmaChannel::prepare(FrameGenerator& generator) const {
                                                    PlaybackFrames::kDefaultBound),
             pictureNumbers);
     } catch (const RvError& error) {
-        SimLog::write("board " + std::to_string(boardIndex_) + " DMA " + std::to_string(dmaId_) +
-                      ": cannot play images (error " + std::to_string(error.code()) +
-                      "): " + error.reason());
+        logRefusal(" (error " + std::to_string(error.code()) + "): " + error.reason());
         throw;
     } catch (const std::bad_alloc&) {
-        SimLog::write("board " + std::to_string(boardIndex_) + " DMA " + std::to_string(dmaId_) +
-                      ": cannot play images: out of memory");
+        logRefusal(": out of memory");
         throw RvError(RV_ERR_NOT_ENOUGH_MEMORY);
     }
+}
+
+void DmaChannel::logRefusal(const std::string& detail) const {
+    SimLog::write("board " + std::to_string(boardIndex_) + " DMA " + std::to_string(dmaId_) +
+                  ": cannot play images" + detail);
 }
 
 int DmaChannel::stop(const MemoryHead* head) {

@@ -74,6 +74,8 @@ class DmaChannel {
     void run(uint64_t runId, std::shared_ptr<MemoryHead> head,
              std::shared_ptr<FrameGenerator> generator, int64_t frameCount);
     void prepare(FrameGenerator& generator) const;  // with mutex_ held
+    // Writes "board <b> DMA <d>: cannot play images<detail>" to the simulator's log.
+    void logRefusal(const std::string& detail) const;
     uint64_t ticks(Clock::time_point time) const;
     bool idle() const;  // with mutex_ held
 
