@@ -44,6 +44,8 @@ class AcquisitionEngine : public DmaObserver {
 
     // Makes an image current, waiting up to 7 ms; Pending when none arrived.
     void waitForIntegration();
+    // Whether the DMA port acquires; false once it is gone.
+    bool acquisitionRunning() const;
     // Copies the current (or next) image into host memory and gives its buffer back. The image
     // reaches this caller only; its buffer goes back to the library only after the copy. The
     // bytes and layout written are those this thread's last description gave; an image whose
@@ -79,7 +81,6 @@ class AcquisitionEngine : public DmaObserver {
     enum StrategyNumber { kNewestOnly = 0, kOldestFirstOverwrite = 1, kOldestFirst = 2 };
     enum TransformationNumber { kNoTransformation = 0, kRGB8PackedToPlanar = 1 };
 
-    bool acquisitionRunning() const;
     // Holds the control lock of the DMA port's applet process, when there is a port.
     std::unique_ptr<vaxo::templates::platform::RecursiveMutexGuard> holdControl() const;
     void applyStrategy();

@@ -33,7 +33,7 @@ DescribedImage AcquisitionStrategy::describeImage(std::int64_t timeout, Descript
     beforeFetch();
     BufferAccess access(*coordinator_, 0);
     awaitCurrent(access, timeout);
-    std::shared_ptr<Buffer> image = access.getCurrent().lock();
+    const std::shared_ptr<Buffer> image = access.lockCurrent();
     // A buffer destroyed while queued counts as no image.
     if (!image) throw Pending("No image arrived within the given timeout.");
     record.generation = access.generation();

@@ -24,8 +24,8 @@ BufferAccess::BufferAccess(BufferCoordinator& coordinator)
     : coordinator_(coordinator), lock_(coordinator.mutex_) {}
 
 BufferAccess::BufferAccess(BufferCoordinator& coordinator, std::int64_t deadline)
-    : coordinator_(coordinator), lock_(coordinator.mutex_, locking::defer_lock) {
-    lockBefore(deadline);
+    : coordinator_(coordinator), lock_(coordinator.mutex_, locking::try_to_lock) {
+    if (!lock_.owns_lock()) lockBefore(deadline);
 }
 
 bool BufferAccess::lockBefore(std::int64_t deadline) {
@@ -108,6 +108,11 @@ void BufferAccess::takeCurrent() {
 std::weak_ptr<Buffer> BufferAccess::getCurrent() const {
     requireLock();
     return coordinator_.current_;
+}
+
+std::shared_ptr<Buffer> BufferAccess::lockCurrent() const {
+    requireLock();
+    return coordinator_.current_.lock();
 }
 
 bool BufferAccess::currentExpired() const {

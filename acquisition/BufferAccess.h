@@ -52,6 +52,8 @@ class BufferAccess {
     // Makes the oldest ready buffer current; the previous current is dropped.
     void takeCurrent();
     std::weak_ptr<Buffer> getCurrent() const;
+    // The live current buffer, or null; the same as getCurrent().lock() without the copy.
+    std::shared_ptr<Buffer> lockCurrent() const;
     // Whether there is no live current buffer; the same as getCurrent().expired() without the
     // copy.
     bool currentExpired() const;

@@ -55,8 +55,8 @@ class AdapterSession {
     // populates it from a new board set, once. Before anyone else sees the session.
     void build();
     ChannelRegistry& registry() { return *registry_; }
-    // The open channel of a handle, or null.
-    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const {
+    // The open channel of a handle, or null; it lives as long as the registry.
+    VideoChannel* findOpen(std::uint64_t handle) const {
         return registry_ ? registry_->findOpen(handle) : nullptr;
     }
 

@@ -23,6 +23,7 @@ void ChannelRegistry::populate() {
 std::uint64_t ChannelRegistry::add(const std::shared_ptr<VideoChannel>& channel) {
     auto entry = std::make_unique<Entry>();
     entry->channel = channel;
+    entry->pointer = channel.get();
     channels_.push_back(std::move(entry));
     return channels_.size();
 }
@@ -58,16 +59,23 @@ std::shared_ptr<VideoChannel> ChannelRegistry::open(std::uint64_t handle) {
 }
 
 std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) const {
-    std::shared_ptr<VideoChannel> channel = findOpen(handle);
+    const Entry* entry = entryOf(handle);
+    std::shared_ptr<VideoChannel> channel;
+    if (entry != nullptr && entry->open.load(std::memory_order_acquire)) {
+        channel = entry->channel.lock();
+    }
     if (!channel) throw AIKException("Invalid channelID");
     return channel;
 }
 
-std::shared_ptr<VideoChannel> ChannelRegistry::findOpen(std::uint64_t handle) const {
+VideoChannel* ChannelRegistry::findOpen(std::uint64_t handle) const {
     const Entry* entry = entryOf(handle);
     // A channel whose owner is gone cannot be driven any more.
-    if (entry == nullptr || !entry->open.load(std::memory_order_acquire)) return nullptr;
-    return entry->channel.lock();
+    if (entry == nullptr || !entry->open.load(std::memory_order_acquire) ||
+        entry->channel.expired()) {
+        return nullptr;
+    }
+    return entry->pointer;
 }
 
 bool ChannelRegistry::close(std::uint64_t handle) {

@@ -29,8 +29,10 @@ class ChannelRegistry {
     // The open channel of a handle; "Invalid channelID" when it is not open or its owner is
     // gone.
     std::shared_ptr<VideoChannel> lookup(std::uint64_t handle) const;
-    // The same without the failure: null for a handle lookup() refuses. Any thread.
-    std::shared_ptr<VideoChannel> findOpen(std::uint64_t handle) const;
+    // The same without the failure or a reference count: null for a handle lookup() refuses.
+    // Any thread. The channel lives while its owner keeps it, which for the registry's own
+    // board set is the registry's whole life.
+    VideoChannel* findOpen(std::uint64_t handle) const;
     // Whether the handle was open.
     bool close(std::uint64_t handle);
     std::size_t openCount() const;
@@ -42,6 +44,7 @@ class ChannelRegistry {
   private:
     struct Entry {
         std::weak_ptr<VideoChannel> channel;
+        VideoChannel* pointer = nullptr;  // the same channel, for findOpen
         std::atomic<bool> open{false};
     };
     // The entry of a handle, or null.

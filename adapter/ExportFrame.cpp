@@ -30,7 +30,6 @@ ExportFrame::ExportFrame(const char* exportName, int sourceLine, char* errstr,
     : exportName_(exportName), sourceLine_(sourceLine), errstr_(errstr), acqResult_(acqResult) {}
 
 ExportFrame::~ExportFrame() {
-    channel_.reset();
     if (counted_) AdapterSession::leave();
 }
 
@@ -56,9 +55,9 @@ bool ExportFrame::beginOpening() noexcept {
 
 void ExportFrame::finishOpening() noexcept { AdapterSession::finishOpening(session_, built_); }
 
-const std::shared_ptr<VideoChannel>& ExportFrame::channel() const {
-    if (!channel_) throw AIKException("Invalid channelID");
-    return channel_;
+VideoChannel& ExportFrame::channel() const {
+    if (channel_ == nullptr) throw AIKException("Invalid channelID");
+    return *channel_;
 }
 
 ChannelRegistry& ExportFrame::registry() {
@@ -92,14 +91,6 @@ bool ExportFrame::tracing() const noexcept {
     } catch (...) {
         return false;
     }
-}
-
-void ExportFrame::traceEntry() noexcept {
-    if (tracing()) writeTrace("Enter", nullptr);
-}
-
-void ExportFrame::traceExit(std::int32_t status) noexcept {
-    if (tracing()) writeTrace("Leave", &status);
 }
 
 void ExportFrame::writeTrace(const char* what, const std::int32_t* status) noexcept {

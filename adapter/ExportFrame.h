@@ -21,16 +21,17 @@ class Logger;
 //
 // The registry and the LogWrap live in the adapter's session between a GetVideoChannel and the
 // last ReleaseVideoChannel. A host may still call from another thread while those two run (a
-// display thread polling while the job closes), so every export is counted in to the session,
-// and holds the channel of its handle, for its whole call; it never waits for another export.
+// display thread polling while the job closes), so every export is counted in to the session for
+// its whole call, which keeps the registry and so every channel of it; it never waits for
+// another export.
 class ExportFrame {
   public:
     // sourceLine: the export's own line (__LINE__), which its trace records carry.
     // acqResult: the export's acquisition-result pointer, or null for exports without one.
     ExportFrame(const char* exportName, int sourceLine, char* errstr,
                 std::uint32_t* acqResult = nullptr);
-    // Lets go of the channel, then counts the export out of its session: the last export out of
-    // a released session tears it down, after its exit trace.
+    // Counts the export out of its session: the last export out of a released session tears it
+    // down, after its exit trace.
     ~ExportFrame();
     ExportFrame(const ExportFrame&) = delete;
     ExportFrame& operator=(const ExportFrame&) = delete;
@@ -61,9 +62,9 @@ class ExportFrame {
         return run(handle, std::forward<Work>(work));
     }
 
-    // The open channel of the export's handle, held for the rest of the call; "Invalid
-    // channelID" when it is not open.
-    const std::shared_ptr<VideoChannel>& channel() const;
+    // The channel the export's handle had open when the export began, alive for the rest of
+    // the call; "Invalid channelID" when it was not open.
+    VideoChannel& channel() const;
     // GetVideoChannel's registry, built (with its boards) by the open that made the session.
     ChannelRegistry& registry();
     // Opens or closes a handle of the session's registry (GetVideoChannel, ReleaseVideoChannel).
@@ -84,7 +85,9 @@ class ExportFrame {
     // The frame itself, with the session held.
     template <typename Work>
     std::int32_t runHeld(Work&& work) noexcept {
-        traceEntry();
+        // Decided once, so that every entry trace has its exit trace.
+        const bool traced = tracing();
+        if (traced) writeTrace("Enter", nullptr);
         std::int32_t status = 0;
         try {
             if (errstr_ == nullptr) throw AIKException("errstr is an invalid pointer.");
@@ -98,7 +101,7 @@ class ExportFrame {
             onFailure(kUnknownFailure);
             status = 1;
         }
-        traceExit(status);
+        if (traced) writeTrace("Leave", &status);
         return status;
     }
 
@@ -107,8 +110,6 @@ class ExportFrame {
     bool beginOpening() noexcept;
     void finishOpening() noexcept;
     // Tracing and logging set-up never decide an export's status: what they throw is dropped.
-    void traceEntry() noexcept;
-    void traceExit(std::int32_t status) noexcept;
     bool tracing() const noexcept;
     // The trace record "<what> <export>" or, with a status, "<what> <export>: <status>".
     [[gnu::cold]] void writeTrace(const char* what, const std::int32_t* status) noexcept;
@@ -125,5 +126,5 @@ class ExportFrame {
     bool counted_ = false;
     // A first open's own new session, until it is published or torn down.
     std::shared_ptr<AdapterSession> built_;
-    std::shared_ptr<VideoChannel> channel_;
+    VideoChannel* channel_ = nullptr;
 };

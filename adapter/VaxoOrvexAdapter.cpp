@@ -50,19 +50,17 @@ AcquisitionEngine& engineOf(const VideoChannel& channel) {
 // export's statement.
 class LockedFeatures {
   public:
-    explicit LockedFeatures(const std::shared_ptr<VideoChannel>& channel)
-        : channel_(channel),
-          features_(lockOrFail(channel->featureContainer(), "feature table")),
-          guard_(&channel->featureMutex()) {}
+    explicit LockedFeatures(VideoChannel& channel)
+        : features_(lockOrFail(channel.featureContainer(), "feature table")),
+          guard_(&channel.featureMutex()) {}
     FeatureContainer* operator->() const { return features_.get(); }
 
   private:
-    std::shared_ptr<VideoChannel> channel_;
     std::shared_ptr<FeatureContainer> features_;
     vaxo::templates::platform::RecursiveMutexGuard guard_;
 };
 
-LockedFeatures featuresOf(const std::shared_ptr<VideoChannel>& channel) {
+LockedFeatures featuresOf(VideoChannel& channel) {
     return LockedFeatures(channel);
 }
 
@@ -179,7 +177,7 @@ int32_t GetVideoChannel(char* errstr, int32_t index, ChannelDescriptor* descript
 int32_t SetupCommonParams(char* errstr, uint64_t handle, csAIK_CommonParams* params) {
     return ExportFrame("SetupCommonParams", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
         ExportFrame::require(params, "csAIK_CommonParams is an invalid pointer");
-        setupGeometry(*frame.channel(), *params, frame.logger());
+        setupGeometry(frame.channel(), *params, frame.logger());
     });
 }
 
@@ -196,7 +194,7 @@ int32_t GetImage(char* errstr, uint64_t handle, void* memory, uint32_t* acqResul
         .run(handle, [&](ExportFrame& frame) {
             ExportFrame::require(acqResult, kInvalidResult);
             *acqResult = 0;
-            engineOf(*frame.channel()).getImage(memory);
+            engineOf(frame.channel()).getImage(memory);
         });
 }
 
@@ -205,10 +203,9 @@ int32_t WaitForIntegration(char* errstr, uint64_t handle, uint32_t* acqResult) {
         .run(handle, [&](ExportFrame& frame) {
             ExportFrame::require(acqResult, kInvalidResult);
             *acqResult = 0;
-            const std::shared_ptr<VideoChannel>& channel = frame.channel();
-            std::shared_ptr<DmaPort> port = lockOrFail(channel->dmaPort(), "DMA port");
-            if (!port->isRunning()) throw AIKException("Acquisition is not running");
-            engineOf(*channel).waitForIntegration();
+            AcquisitionEngine& engine = engineOf(frame.channel());
+            if (!engine.acquisitionRunning()) throw AIKException("Acquisition is not running");
+            engine.waitForIntegration();
         });
 }
 
@@ -219,21 +216,21 @@ int32_t GetImageAttributes(char* errstr, uint64_t handle, csAIK_ImageAttributes*
             ExportFrame::require(acqResult, kInvalidResult);
             *acqResult = 0;
             ExportFrame::require(attributes, "csAIK_ImageAttributes pointer is not valid");
-            fillAttributes(*frame.channel(), *attributes);
+            fillAttributes(frame.channel(), *attributes);
         });
 }
 
 int32_t StartAcquisition(char* errstr, uint64_t handle) {
     return ExportFrame("StartAcquisition", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
-        const std::shared_ptr<VideoChannel>& channel = frame.channel();
-        lockOrFail(channel->appletProcess(), "applet process")->startAll();
+        VideoChannel& channel = frame.channel();
+        lockOrFail(channel.appletProcess(), "applet process")->startAll();
     });
 }
 
 int32_t StopAcquisition(char* errstr, uint64_t handle) {
     return ExportFrame("StopAcquisition", __LINE__, errstr).run(handle, [&](ExportFrame& frame) {
-        const std::shared_ptr<VideoChannel>& channel = frame.channel();
-        lockOrFail(channel->appletProcess(), "applet process")->stopAll();
+        VideoChannel& channel = frame.channel();
+        lockOrFail(channel.appletProcess(), "applet process")->stopAll();
     });
 }
 

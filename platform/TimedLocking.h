@@ -2,15 +2,18 @@
 
 // The timed mutex, condition variable and system-clock time points of the buffer lock.
 //
-// The mutex is the standard library's timed mutex, a single system mutex on both systems.
-// (Boost.Thread's timed mutex on Linux is a mutex and a condition variable, since its library
-// clock is monotonic and the system's timed lock is not: two lock acquisitions and a signal for
-// every hold of the lock, on every frame.) The condition variable is Boost.Thread's on Linux and
-// the standard library's on Windows, where there is no Windows build of Boost.Thread to link.
+// The mutex is a ParkingTimedMutex on both systems: a free lock and its unlock are one atomic
+// operation each, where a system mutex costs a library call each way (and Boost.Thread's timed
+// mutex on Linux, a mutex and a condition variable, two lock acquisitions and a signal), on
+// every hold of the lock, several times per frame. The condition variable is Boost.Thread's on
+// Linux and the standard library's on Windows, where there is no Windows build of Boost.Thread
+// to link.
 
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/ParkingTimedMutex.h"
 
 #ifdef _WIN32
 #include <condition_variable>
@@ -21,10 +24,11 @@
 
 namespace vaxo::templates::platform::locking {
 
-using TimedMutex = std::timed_mutex;
+using TimedMutex = ParkingTimedMutex;
 template <class Mutex>
 using UniqueLock = std::unique_lock<Mutex>;
 using std::defer_lock;
+using std::try_to_lock;
 
 #ifdef _WIN32
 using ConditionVariableAny = std::condition_variable_any;

@@ -17,7 +17,9 @@ them) and self costs:
 - lock acquisitions: calls of the pthread lock and wait functions below, charged to the caller's
   library. Calls made inside libstdc++ or libc (e.g. std::atomic_load of a shared_ptr, which
   locks a mutex of libstdc++'s pool in _Sp_locker, or condition_variable::wait) are charged to
-  whoever called that libstdc++/libc function, per call.
+  whoever called that libstdc++/libc function, per call. The buffer lock takes a free mutex
+  with an inlined atomic operation and calls nothing: each of its holds is counted as the
+  construction of the BufferAccess that takes it.
 """
 
 import re
@@ -31,7 +33,8 @@ LOCK = re.compile(
     r"^_*pthread_(mutex_(lock|trylock|timedlock|clocklock)|"
     r"cond_(wait|timedwait|clockwait)|"
     r"rwlock_(rdlock|wrlock|tryrdlock|trywrlock|timedrdlock|timedwrlock|clockrdlock|clockwrlock))"
-    r"(@.*)?$")
+    r"(@.*)?$"
+    r"|^BufferAccess::BufferAccess\(")
 WAKE = re.compile(r"^_*pthread_cond_(signal|broadcast)(@.*)?$")
 COPY_CALLEE = re.compile(r"(memcpy|memmove)")
 COPY_CALLER = re.compile(r"Transformation::(transform|copy)\(|PlanarConversion")

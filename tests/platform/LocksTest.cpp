@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ParkingTimedMutex.h"
 #include "platform/ReadWriteLock.h"
 #include "platform/ReadWriteLockGuard.h"
 #include "platform/RecursiveMutex.h"
@@ -113,6 +114,75 @@ TEST(SpinLockVariableGuard, ReentryDoesNotDeadlockAndInnerReleaseKeepsTheLock) {
     EXPECT_TRUE(otherGotIt);
     EXPECT_EQ(variables.flag.load(), 0u);
     EXPECT_EQ(variables.owner.load(), 0u);
+}
+
+TEST(ParkingTimedMutex, TryLockAndTimedLockFailOnlyWhileHeld) {
+    ParkingTimedMutex mutex;
+    ASSERT_TRUE(mutex.try_lock());
+    EXPECT_FALSE(mutex.try_lock());
+    const auto past = std::chrono::system_clock::now() - 1s;
+    EXPECT_FALSE(mutex.try_lock_until(past));
+    const auto soon = std::chrono::system_clock::now() + 30ms;
+    std::thread other([&] { EXPECT_FALSE(mutex.try_lock_until(soon)); });
+    other.join();
+    EXPECT_GE(std::chrono::system_clock::now(), soon) << "gave up before its deadline";
+    mutex.unlock();
+    EXPECT_TRUE(mutex.try_lock_until(past)) << "a past deadline still takes a free mutex";
+    mutex.unlock();
+}
+
+TEST(ParkingTimedMutex, ParkedWaitersGetItWhenItIsGivenBack) {
+    ParkingTimedMutex mutex;
+    mutex.lock();
+    std::atomic<int> got{0};
+    std::thread blocking([&] {
+        mutex.lock();
+        ++got;
+        mutex.unlock();
+    });
+    std::thread timed([&] {
+        EXPECT_TRUE(mutex.try_lock_until(std::chrono::system_clock::now() + 60s));
+        ++got;
+        mutex.unlock();
+    });
+    std::this_thread::sleep_for(100ms);  // both are parked now
+    EXPECT_EQ(got.load(), 0);
+    mutex.unlock();
+    blocking.join();
+    timed.join();
+    EXPECT_EQ(got.load(), 2);
+}
+
+// Threads that block, try with short deadlines and give up, and take the free mutex, all on one
+// plain counter: every increment made under the mutex counts, and none is lost or torn.
+TEST(ParkingTimedMutex, ExcludesUnderContentionWithTimeouts) {
+    ParkingTimedMutex mutex;
+    long counter = 0;
+    std::atomic<long> made{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                bool held = true;
+                if (t % 3 == 0) {
+                    mutex.lock();
+                } else if (t % 3 == 1) {
+                    held = mutex.try_lock_until(std::chrono::system_clock::now() + 50us);
+                } else {
+                    held = mutex.try_lock();
+                }
+                if (!held) continue;
+                ++counter;
+                ++made;
+                mutex.unlock();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(counter, made.load());
+    EXPECT_GE(made.load(), 2 * 2000) << "the blocking threads always get it";
+    EXPECT_TRUE(mutex.try_lock()) << "left free";
+    mutex.unlock();
 }
 
 }  // namespace
