@@ -20,14 +20,22 @@ them) and self costs:
   whoever called that libstdc++/libc function, per call. The buffer lock takes a free mutex
   with an inlined atomic operation and calls nothing: each of its holds is counted as the
   construction of the BufferAccess that takes it.
+- atomic read-modify-writes: executions of `lock`-prefixed instructions and of `xchg` with a
+  memory operand (locked without the prefix). The files hold each instruction's address
+  (--dump-instr=yes), and objdump tells which instructions at those addresses are atomic; they
+  are counted where they ran: in the adapter library, in librvlib5, or in the system libraries
+  (libstdc++, libc), which both call.
 """
 
 import re
+import subprocess
 import sys
 from collections import defaultdict
+from functools import lru_cache
 
 ADAPTER = "libVaxoOrvexAdapter.so"
 GRABBER = "librvlib5.so"
+SYSTEM = "system libraries"
 
 LOCK = re.compile(
     r"^_*pthread_(mutex_(lock|trylock|timedlock|clocklock)|"
@@ -44,6 +52,37 @@ SPACE = {"ob": "ob", "cob": "ob", "fl": "fl", "fi": "fl", "fe": "fl", "cfi": "fl
          "fn": "fn", "cfn": "fn"}
 
 
+INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\s+(.*)$")
+
+
+@lru_cache(maxsize=None)
+def atomic_addresses(obj):
+    """The addresses of an object's atomic read-modify-write instructions, from objdump."""
+    try:
+        listing = subprocess.run(["objdump", "-d", "--no-show-raw-insn", obj], check=True,
+                                 capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return frozenset()
+    found = set()
+    for line in listing.splitlines():
+        match = INSTRUCTION.match(line)
+        if not match:
+            continue
+        text = match.group(2)
+        if text.startswith("lock ") or re.match(r"xchg\s+\S*\(|xchg\s+\S+,\S*\(", text):
+            found.add(int(match.group(1), 16))
+    return frozenset(found)
+
+
+def position(field, last):
+    """An instruction address of a cost line: absolute, relative to the last one, or the same."""
+    if field == "*":
+        return last
+    if field[0] in "+-":
+        return last + int(field)
+    return int(field, 0)
+
+
 class Profile:
     """Self costs per (object, function) and call records of one callgrind output file."""
 
@@ -52,6 +91,11 @@ class Profile:
         self.self_cost = defaultdict(int)
         # (caller object, caller function, callee object, callee function) -> [calls, inclusive]
         self.calls = defaultdict(lambda: [0, 0])
+        # (object, function, instruction address) -> self cost, when the file has addresses
+        self.instructions = defaultdict(int)
+        positions = 1
+        addresses = False
+        last = 0
         names = {"ob": {}, "fl": {}, "fn": {}}
         ob = fn = None
         cob = cfn = None
@@ -64,7 +108,9 @@ class Profile:
                 head = line[0]
                 if head.isdigit() or head in "+-*":
                     fields = line.split()
-                    cost = int(fields[1]) if len(fields) > 1 else 0
+                    cost = int(fields[positions]) if len(fields) > positions else 0
+                    if addresses:
+                        last = position(fields[0], last)
                     if pending is not None:
                         record = self.calls[(ob, fn, cob if cob is not None else ob, cfn)]
                         record[0] += pending
@@ -73,6 +119,13 @@ class Profile:
                         cob = cfn = None
                     else:
                         self.self_cost[(ob, fn)] += cost
+                        if addresses:
+                            self.instructions[(ob, fn, last)] += cost
+                    continue
+                if line.startswith("positions:"):
+                    kinds = line.split()[1:]
+                    positions = len(kinds)
+                    addresses = kinds[0] == "instr"
                     continue
                 if line.startswith("calls="):
                     pending = int(line[6:].split()[0])
@@ -124,6 +177,16 @@ class Profile:
             "own_adapter_so": adapter_self,
             "own_system": own - adapter_self,
         }
+
+        # Atomic read-modify-writes executed, by the library they ran in and their function.
+        for side in (ADAPTER, GRABBER, SYSTEM):
+            result[f"atomics_{side}"] = defaultdict(float)
+        for (ob, fn, address), count in self.instructions.items():
+            if count and ob and address in atomic_addresses(ob):
+                side = lib(ob) if lib(ob) in (ADAPTER, GRABBER) else SYSTEM
+                if side == SYSTEM and lib(ob).startswith("vaxo_host_cycle"):
+                    continue
+                result[f"atomics_{side}"][short(fn)] += count
 
         # Lock acquisitions per call of each system-library function, through its own calls.
         calls_to = defaultdict(int)
@@ -229,6 +292,18 @@ def main(argv):
           "\n   system' in the libstdc++/libc functions it called; locks A / R = lock acquisitions"
           "\n   made from the adapter library / from librvlib5)")
     all_three = rows[-1][1]
+    sides = ((ADAPTER, "the adapter library"), (GRABBER, "librvlib5"), (SYSTEM, SYSTEM))
+    if any(all_three[f"atomics_{side}"] for side, _ in sides):
+        print("atomic read-modify-writes per frame, by where they ran: " + ", ".join(
+            f"{label} {sum(all_three[f'atomics_{side}'].values()):.2f}" for side, label in sides))
+        for side, label in sides:
+            paths = {p: n for p, n in all_three[f"atomics_{side}"].items() if abs(n) > 0.004}
+            for path, n in sorted(paths.items(), key=lambda item: (-item[1], item[0])):
+                per_export = ", ".join(
+                    f"{name} {figures[f'atomics_{side}'].get(path, 0):.2f}"
+                    for name, figures in exports
+                    if abs(figures[f"atomics_{side}"].get(path, 0)) > 0.004)
+                print(f"  {n:6.2f}  {label}: {path}  ({per_export})")
     for side, label in ((ADAPTER, "adapter"), (GRABBER, "rvlib5")):
         for kind, what in (("locks", "lock acquisitions"), ("wakes", "condition signals")):
             paths = {p: n for p, n in all_three[f"{kind}_{side}"].items() if abs(n) > 0.004}

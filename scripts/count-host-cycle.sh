@@ -9,7 +9,8 @@
 # counts, unlike its costs, are kept whenever instrumentation is on, so --toggle-collect alone
 # would count the calls of the whole process). scripts/callgrind-host-cycle.py takes the
 # difference of the two frame counts / 1,000 and splits it into the copy, the adapter's own code
-# and the simulated frame-grabber library, and counts lock calls by the library that made them.
+# and the simulated frame-grabber library, counts lock calls by the library that made them and
+# atomic read-modify-writes (from the instruction addresses and objdump) by where they ran.
 #
 # Usage: scripts/count-host-cycle.sh [BUILD_DIR]   (default build-count; output files are kept in
 # BUILD_DIR/callgrind)
@@ -33,7 +34,7 @@ pairs=()
 for export in WaitForIntegration GetImageAttributes GetImage; do
     for frames in "$low" "$high"; do
         rm -f "$out/$export.$frames.out"*
-        valgrind --tool=callgrind --dump-instr=no --instr-atstart=no --separate-threads=yes \
+        valgrind --tool=callgrind --dump-instr=yes --instr-atstart=no --separate-threads=yes \
             --callgrind-out-file="$out/$export.$frames.out" \
             --log-file="$out/$export.$frames.log" "$program" "$frames" "$export" >/dev/null
         # Only the host's thread (the first, -01) is counted. The library's thread may go back

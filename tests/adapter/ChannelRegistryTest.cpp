@@ -65,9 +65,11 @@ TEST_F(Registry, OpenLookupAndClose) {
 TEST_F(Registry, HoldsChannelsOnlyWeakly) {
     registry.add(first);
     registry.open(1);
+    EXPECT_EQ(registry.findOpen(1), first.get());
     first.reset();
     EXPECT_EQ(vaxo::test::failureText([&] { registry.lookup(1); }),
               "AIKException: Invalid channelID");
+    EXPECT_EQ(registry.findOpen(1), nullptr);
 }
 
 TEST_F(Registry, ANewRegistryNumbersFromOne) {
