@@ -58,24 +58,22 @@ std::shared_ptr<VideoChannel> ChannelRegistry::open(std::uint64_t handle) {
     return entry->channel.lock();
 }
 
-std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) const {
+const ChannelRegistry::Entry* ChannelRegistry::openEntry(std::uint64_t handle) const {
     const Entry* entry = entryOf(handle);
-    std::shared_ptr<VideoChannel> channel;
-    if (entry != nullptr && entry->open.load(std::memory_order_acquire)) {
-        channel = entry->channel.lock();
-    }
+    return entry != nullptr && entry->open.load(std::memory_order_acquire) ? entry : nullptr;
+}
+
+std::shared_ptr<VideoChannel> ChannelRegistry::lookup(std::uint64_t handle) const {
+    const Entry* entry = openEntry(handle);
+    std::shared_ptr<VideoChannel> channel = entry != nullptr ? entry->channel.lock() : nullptr;
     if (!channel) throw AIKException("Invalid channelID");
     return channel;
 }
 
 VideoChannel* ChannelRegistry::findOpen(std::uint64_t handle) const {
-    const Entry* entry = entryOf(handle);
+    const Entry* entry = openEntry(handle);
     // A channel whose owner is gone cannot be driven any more.
-    if (entry == nullptr || !entry->open.load(std::memory_order_acquire) ||
-        entry->channel.expired()) {
-        return nullptr;
-    }
-    return entry->pointer;
+    return entry != nullptr && !entry->channel.expired() ? entry->pointer : nullptr;
 }
 
 bool ChannelRegistry::close(std::uint64_t handle) {

@@ -49,6 +49,8 @@ class ChannelRegistry {
     };
     // The entry of a handle, or null.
     Entry* entryOf(std::uint64_t handle) const;
+    // The entry of an open handle, or null.
+    const Entry* openEntry(std::uint64_t handle) const;
     const Entry& entryAt(std::int32_t index) const;
 
     std::shared_ptr<BoardContainer> boards_;  // owns every board and channel

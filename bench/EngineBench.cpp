@@ -276,24 +276,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf(
-            "\nFetch-and-copy against memcpy of the same bytes (1.0 = as fast; target >= 0.9 on "
-            "RGB):\n");
-        for (const FrameSize& frame : kFrames) {
-            const auto fetch = seconds_.find(std::string("FetchAndCopy/") + frame.name);
-            const auto copy = seconds_.find(std::string("Memcpy/") + frame.name);
-            if (fetch == seconds_.end() || copy == seconds_.end()) continue;
-            std::printf("  %-14s %.2f\n", frame.name, copy->second / fetch->second);
-        }
-        std::printf(
-            "\nPlayed images against the test pattern, one simulator frame (1.0 = as fast; target "
-            ">= 1.0):\n");
-        for (const FrameSize& frame : kFrames) {
-            const auto pattern = seconds_.find(std::string("SimulatorFrame/pattern/") + frame.name);
-            const auto played = seconds_.find(std::string("SimulatorFrame/played/") + frame.name);
-            if (pattern == seconds_.end() || played == seconds_.end()) continue;
-            std::printf("  %-14s %.2f\n", frame.name, pattern->second / played->second);
-        }
+        printRatios(
+            "Fetch-and-copy against memcpy of the same bytes (1.0 = as fast; target >= 0.9 on "
+            "RGB)",
+            "Memcpy/", "FetchAndCopy/");
+        printRatios(
+            "Played images against the test pattern, one simulator frame (1.0 = as fast; target "
+            ">= 1.0)",
+            "SimulatorFrame/pattern/", "SimulatorFrame/played/");
         if (!latenciesMicroseconds.empty()) {
             std::printf(
                 "\nWake-up latency, callback to waitForIntegration returning (target: median < 100 "
@@ -305,6 +295,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
 
   private:
+    // Per frame size, the reference's time over the measured one, for the sizes both ran.
+    void printRatios(const char* title, const std::string& reference,
+                     const std::string& measured) const {
+        std::printf("\n%s:\n", title);
+        for (const FrameSize& frame : kFrames) {
+            const auto base = seconds_.find(reference + frame.name);
+            const auto timed = seconds_.find(measured + frame.name);
+            if (base == seconds_.end() || timed == seconds_.end()) continue;
+            std::printf("  %-14s %.2f\n", frame.name, base->second / timed->second);
+        }
+    }
+
     std::map<std::string, double> seconds_;
 };
 
